@@ -1,0 +1,91 @@
+#include "text/integer_text.h"
+
+#include <charconv>
+
+#include "text/failure.h"
+
+namespace vorndal {
+
+namespace {
+
+// Magnitudes are kept exact up to this bound and held there beyond it: every value above it is
+// out of range for a 16-bit result, whatever follows.
+constexpr long saturation = 32769;
+
+// The value of an extended digit: '0'..'9' are 0..9, letters of either case 10..35.
+int digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+  return 99;
+}
+
+// Reads a run of digits below `base`, single underscores allowed between two of them, starting at
+// text[pos]. Returns the run's value, held at `saturation` when larger.
+long read_digits(std::string_view text, std::size_t& pos, int base) {
+  const auto digit_at = [&](std::size_t i) { return i < text.size() && digit_value(text[i]) < base; };
+  if (!digit_at(pos)) throw BadNumber();
+  long value = 0;
+  for (;;) {
+    value = std::min(value * base + digit_value(text[pos]), saturation);
+    ++pos;
+    if (pos < text.size() && text[pos] == '_') {
+      ++pos;
+      if (!digit_at(pos)) throw BadNumber();
+    } else if (!digit_at(pos)) {
+      return value;
+    }
+  }
+}
+
+}  // namespace
+
+Integer to_integer(std::string_view text) {
+  std::size_t pos = text.find_first_not_of(" \t");
+  if (pos == std::string_view::npos) throw NothingToRead();
+  const bool negative = text[pos] == '-';
+  if (negative || text[pos] == '+') ++pos;
+
+  long mantissa = read_digits(text, pos, 10);
+  long base = 10;
+  if (pos < text.size() && (text[pos] == '#' || text[pos] == ':')) {
+    const char closing = text[pos++];
+    if (mantissa < 2 || mantissa > 16) throw BadNumber();
+    base = mantissa;
+    mantissa = read_digits(text, pos, static_cast<int>(base));
+    if (pos >= text.size() || text[pos] != closing) throw BadNumber();
+    ++pos;
+  }
+  long exponent = 0;
+  if (pos < text.size() && (text[pos] == 'E' || text[pos] == 'e')) {
+    ++pos;
+    if (pos < text.size() && text[pos] == '+') ++pos;
+    exponent = read_digits(text, pos, 10);
+  }
+
+  if (mantissa == 0) return 0;
+  const long bound = negative ? 32768 : 32767;
+  long magnitude = mantissa;
+  // A magnitude of 1 or more passes the bound within 16 steps, so a huge exponent ends quickly.
+  for (long step = 0; magnitude <= bound && step < exponent; ++step) magnitude *= base;
+  if (magnitude > bound) throw BadNumber();
+  return static_cast<Integer>(negative ? -magnitude : magnitude);
+}
+
+void write_integer(Output& out, Integer value, int width) {
+  char digits[8];
+  const auto done = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  const int length = static_cast<int>(done - digits);
+  for (int pad = length; pad < width; ++pad) out.put(" ");
+  out.put(std::string_view(digits, length));
+}
+
+std::string integer_image(Integer value) {
+  char digits[8];
+  const auto done = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  std::string image = value < 0 ? "" : " ";
+  image.append(digits, done);
+  return image;
+}
+
+}  // namespace vorndal

@@ -1,0 +1,131 @@
+#include "text/line_source.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "text/failure.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace vorndal {
+
+namespace {
+
+constexpr unsigned char lf = 10;
+constexpr unsigned char ff = 12;
+constexpr unsigned char cr = 13;
+constexpr unsigned char ctrl_z = 26;
+
+// Bytes a block may be read past its end by the 16-byte scan; they are allocated, never used.
+constexpr std::size_t scan_slack = 16;
+
+// Returns the first of LF, FF, CR or Ctrl-Z in [p, limit), or limit. May look at up to 15 bytes
+// past limit, which the block's slack makes safe.
+const char* find_special(const char* p, const char* limit) {
+#ifdef __SSE2__
+  const __m128i lf_v = _mm_set1_epi8(lf);
+  const __m128i ff_v = _mm_set1_epi8(ff);
+  const __m128i cr_v = _mm_set1_epi8(cr);
+  const __m128i ctrl_z_v = _mm_set1_epi8(ctrl_z);
+  for (; p < limit; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf_v), _mm_cmpeq_epi8(v, ff_v)),
+                                      _mm_or_si128(_mm_cmpeq_epi8(v, cr_v), _mm_cmpeq_epi8(v, ctrl_z_v)));
+    const int mask = _mm_movemask_epi8(hits);
+    if (mask != 0) return std::min(p + __builtin_ctz(static_cast<unsigned>(mask)), limit);
+  }
+  return limit;
+#else
+  for (; p < limit; ++p) {
+    const auto b = static_cast<unsigned char>(*p);
+    if (b == lf || b == ff || b == cr || b == ctrl_z) return p;
+  }
+  return limit;
+#endif
+}
+
+}  // namespace
+
+LineSource::LineSource(ByteStream& stream, std::size_t block_size)
+    : stream_(stream),
+      block_size_(block_size),
+      block_(std::make_unique<char[]>(block_size + scan_slack)) {}
+
+bool LineSource::fill() {
+  if (stream_ended_) return false;
+  const std::size_t got = stream_.read(block_.get(), block_size_);
+  if (got == 0) {
+    stream_ended_ = true;
+    return false;
+  }
+  pos_ = block_.get();
+  end_ = pos_ + got;
+  return true;
+}
+
+LineSource::Item LineSource::next_item() {
+  if (held_line_end_) return Item::line_end;
+  for (;;) {
+    if (pos_ == end_ && !fill()) {
+      // Text that no line end closed is a last line all the same.
+      return previous_byte_ == lf || previous_byte_ == ff ? Item::end : Item::line_end;
+    }
+    const auto b = static_cast<unsigned char>(*pos_);
+    if (b == cr || b == ctrl_z) {
+      ++pos_;
+    } else if (b == ff && previous_byte_ == lf) {
+      previous_byte_ = ff;  // a page break right after a line end adds no line
+      ++pos_;
+    } else {
+      return b == lf || b == ff ? Item::line_end : Item::character;
+    }
+  }
+}
+
+void LineSource::take_line_end() {
+  if (held_line_end_) {
+    held_line_end_ = false;
+  } else if (pos_ == end_) {
+    previous_byte_ = lf;  // the end of the stream closed the last line
+  } else {
+    previous_byte_ = static_cast<unsigned char>(*pos_++);
+  }
+}
+
+std::size_t read_line(LineSource& source, LineBuffer& line_buffer) {
+  LineSource::Item item = source.next_item();
+  if (item == LineSource::Item::end) throw ReadPastEnd();
+  std::size_t count = 0;
+  while (item == LineSource::Item::character) {
+    const char* run = source.pos_;
+    const std::size_t room = std::min<std::size_t>(source.end_ - run, line_width - count);
+    const char* const stop = find_special(run, run + room);
+    std::memcpy(line_buffer.chars.data() + count, run, stop - run);
+    count += stop - run;
+    source.pos_ = stop;
+    source.previous_byte_ = static_cast<unsigned char>(stop[-1]);
+    if (count == line_width) {
+      line_buffer.last = count;
+      return count;
+    }
+    item = source.next_item();
+  }
+  // The line ended before 100 characters, or at the end of the stream.
+  source.take_line_end();
+  line_buffer.last = count;
+  return count;
+}
+
+bool end_of_input(LineSource& source) {
+  const LineSource::Item first = source.next_item();
+  if (first != LineSource::Item::line_end) return first == LineSource::Item::end;
+  // Hold the line end in the look-ahead store and look at what follows it.
+  source.take_line_end();
+  const LineSource::Item second = source.next_item();
+  source.held_line_end_ = true;
+  return second == LineSource::Item::end;
+}
+
+}  // namespace vorndal

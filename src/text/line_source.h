@@ -1,0 +1,87 @@
+#pragma once
+// The line reader: the only place where bytes become text. It serves standard input (the answers)
+// and the table file alike; the two differ only in the block size they read with.
+//
+// Bytes become items: CR and Ctrl-Z are dropped wherever they stand; LF ends a line; FF is a
+// page break that ends the current line unless it directly follows an LF; every other byte is a
+// character, stored unchanged. When the stream ends after text that no line end closed, that text
+// is a last line (so a stream of no bytes holds one empty line).
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+#include "text/io.h"
+
+namespace vorndal {
+
+/// Characters a line read can place in `LineBuffer`; a longer line arrives in pieces.
+inline constexpr std::size_t line_width = 100;
+
+/// The shared working line: positions 1..100 (indices 0..99) and the count `last` placed by the
+/// latest read. Positions after `last` keep what they held.
+struct LineBuffer {
+  std::array<char, line_width> chars;
+  std::size_t last = 0;
+
+  /// The characters of positions `first`..`first + count - 1`, counted from 1.
+  std::string_view at(std::size_t first, std::size_t count) const {
+    return std::string_view(chars.data() + first - 1, count);
+  }
+  /// The characters the latest read placed.
+  std::string_view text() const { return std::string_view(chars.data(), last); }
+};
+
+/// A line of 100 spaces, the reset value of `LineBuffer`.
+inline constexpr LineBuffer blank_line = [] {
+  LineBuffer blank{};
+  blank.chars.fill(' ');
+  return blank;
+}();
+
+/// Standard input is read one byte per read, so that no byte beyond the current answer is taken.
+inline constexpr std::size_t console_block = 1;
+/// The table file is read in large blocks; the block size changes no line.
+inline constexpr std::size_t table_block = 64 * 1024;
+
+/// A byte stream with its reading state.
+class LineSource {
+ public:
+  /// Reads `stream` in blocks of `block_size` bytes.
+  LineSource(ByteStream& stream, std::size_t block_size);
+
+ private:
+  friend std::size_t read_line(LineSource& source, LineBuffer& line_buffer);
+  friend bool end_of_input(LineSource& source);
+
+  enum class Item { character, line_end, end };
+
+  /// Passes over bytes that give no item and tells what the next item is, taking nothing.
+  Item next_item();
+  /// Takes the line end that `next_item` announced.
+  void take_line_end();
+  bool fill();
+
+  ByteStream& stream_;
+  std::size_t block_size_;
+  std::unique_ptr<char[]> block_;
+  const char* pos_ = nullptr;
+  const char* end_ = nullptr;
+  unsigned char previous_byte_ = ' ';
+  bool stream_ended_ = false;
+  bool held_line_end_ = false;  // a line end taken by `end_of_input` and not yet delivered
+};
+
+/// Places the next line, or the next 100 characters of a longer one, in positions 1..`last` of
+/// `line_buffer` and returns `last`; positions after `last` are untouched. When 100 characters
+/// have been placed, nothing more is taken: the rest of the line, with its end, comes next.
+/// Throws ReadPastEnd when no line remains (leaving `line_buffer` as it was), and what the stream
+/// throws.
+std::size_t read_line(LineSource& source, LineBuffer& line_buffer);
+
+/// True when, from the current position, no line remains, or exactly one remains and it is empty.
+/// Takes nothing that `read_line` would deliver. Throws what the stream throws.
+bool end_of_input(LineSource& source);
+
+}  // namespace vorndal

@@ -1,0 +1,200 @@
+// The line reader: how bytes become lines, and what end_of_input answers after each read.
+
+#include "text/line_source.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "text/failure.h"
+#include "text/io.h"
+
+namespace vorndal {
+namespace {
+
+std::string repeat(char c, std::size_t n) { return std::string(n, c); }
+
+// A read as the table scan makes it: the line delivered, then end_of_input.
+struct Read {
+  std::string text;
+  bool end_after;
+};
+
+struct ReadCase {
+  const char* what;
+  std::string bytes;
+  std::vector<Read> scan;          // read_line then end_of_input, until it says true
+  std::vector<std::string> lines;  // read_line alone, until ReadPastEnd
+};
+
+const std::string a100 = repeat('a', 100);
+
+const ReadCase read_cases[] = {
+    {"two lines in CR LF", "AB\r\nCD\r\n", {{"AB", false}, {"CD", true}}, {"AB", "CD"}},
+    {"no last line end", "AB\r\nCD", {{"AB", false}, {"CD", true}}, {"AB", "CD"}},
+    {"Ctrl-Z after the end", "AB\r\nCD\r\n\x1a", {{"AB", false}, {"CD", true}}, {"AB", "CD"}},
+    {"Ctrl-Z, no line end", "AB\r\nCD\x1a\x1a", {{"AB", false}, {"CD", true}}, {"AB", "CD"}},
+    {"LF alone", "AB\nCD\n", {{"AB", false}, {"CD", true}}, {"AB", "CD"}},
+    {"one empty line after", "AB\r\nCD\r\n\r\n", {{"AB", false}, {"CD", true}}, {"AB", "CD", ""}},
+    {"two empty lines after",
+     "AB\r\nCD\r\n\r\n\r\n",
+     {{"AB", false}, {"CD", false}, {"", true}},
+     {"AB", "CD", "", ""}},
+    {"no bytes", "", {{"", true}}, {""}},
+    {"only dropped bytes", "\r\x1a\r", {{"", true}}, {""}},
+    {"CR inside a line is dropped", "AB\rCD\r\n", {{"ABCD", true}}, {"ABCD"}},
+    {"Ctrl-Z inside a line is dropped", "A\x1a" "B\r\nC", {{"AB", false}, {"C", true}}, {"AB", "C"}},
+    {"tab and other bytes are kept",
+     std::string("AB\tC\0\xff\x7f\r\n", 9),
+     {{std::string("AB\tC\0\xff\x7f", 7), true}},
+     {std::string("AB\tC\0\xff\x7f", 7)}},
+    {"100 characters, then more",
+     a100 + "\r\nX\r\n",
+     {{a100, false}, {"", false}, {"X", true}},
+     {a100, "", "X"}},
+    {"100 characters at the end", a100 + "\r\n", {{a100, true}}, {a100, ""}},
+    {"130 characters", a100 + repeat('b', 30), {{a100, false}, {repeat('b', 30), true}},
+     {a100, repeat('b', 30)}},
+    {"200 characters", a100 + a100 + "\n", {{a100, false}, {a100, true}}, {a100, a100, ""}},
+    {"FF inside a line ends it", "AB\fCD", {{"AB", false}, {"CD", true}}, {"AB", "CD"}},
+    {"FF after LF adds no line", "AB\n\fCD", {{"AB", false}, {"CD", true}}, {"AB", "CD"}},
+    {"second FF adds an empty line",
+     "AB\n\f\fCD",
+     {{"AB", false}, {"", false}, {"CD", true}},
+     {"AB", "", "CD"}},
+    {"FF first adds an empty line", "\fAB", {{"", false}, {"AB", true}}, {"", "AB"}},
+    {"FF last closes the line", "AB\f", {{"AB", true}}, {"AB"}},
+    {"CR between LF and FF", "AB\n\r\fCD\n", {{"AB", false}, {"CD", true}}, {"AB", "CD"}},
+    {"form feeds only", "\f\f\f", {{"", false}, {"", true}}, {"", "", ""}},
+};
+
+// Piece sizes a stream is cut into: whole, byte by byte, and uneven cuts.
+const std::vector<std::size_t> cuttings[] = {{}, {1}, {2, 3}, {7, 1, 64}};
+
+std::string delivered(const LineBuffer& buffer) { return std::string(buffer.text()); }
+
+TEST(LineSource, ScanReadsAndEndTests) {
+  for (const ReadCase& c : read_cases) {
+    for (const auto& pieces : cuttings) {
+      SCOPED_TRACE(testing::Message() << c.what << ", pieces of " << (pieces.empty() ? 0 : pieces[0]));
+      MemoryStream stream(c.bytes, pieces);
+      LineSource source(stream, table_block);
+      for (const Read& expected : c.scan) {
+        LineBuffer buffer = blank_line;
+        read_line(source, buffer);
+        EXPECT_EQ(delivered(buffer), expected.text);
+        EXPECT_EQ(end_of_input(source), expected.end_after);
+        EXPECT_EQ(end_of_input(source), expected.end_after) << "a second test changes nothing";
+      }
+    }
+  }
+}
+
+TEST(LineSource, ReadsAloneUntilPastTheEnd) {
+  for (const ReadCase& c : read_cases) {
+    for (const auto& pieces : cuttings) {
+      SCOPED_TRACE(c.what);
+      MemoryStream stream(c.bytes, pieces);
+      LineSource source(stream, console_block);
+      for (const std::string& expected : c.lines) {
+        LineBuffer buffer = blank_line;
+        read_line(source, buffer);
+        EXPECT_EQ(delivered(buffer), expected);
+      }
+      LineBuffer buffer = blank_line;
+      buffer.chars[0] = 'Q';
+      buffer.last = 7;
+      EXPECT_THROW(read_line(source, buffer), ReadPastEnd);
+      EXPECT_EQ(buffer.chars[0], 'Q') << "a failed read changes nothing";
+      EXPECT_EQ(buffer.last, 7u);
+      EXPECT_TRUE(end_of_input(source));
+      EXPECT_THROW(read_line(source, buffer), ReadPastEnd);
+    }
+  }
+}
+
+TEST(LineSource, PositionsAfterLastKeepTheirCharacters) {
+  MemoryStream stream("XY\r\n\r\n");
+  LineSource source(stream, table_block);
+  LineBuffer buffer = blank_line;
+  buffer.chars[0] = buffer.chars[1] = buffer.chars[2] = 'Z';
+  EXPECT_EQ(read_line(source, buffer), 2u);
+  EXPECT_EQ(buffer.at(1, 4), "XYZ ");
+  EXPECT_EQ(read_line(source, buffer), 0u);
+  EXPECT_EQ(buffer.at(1, 4), "XYZ ") << "an empty answer leaves every position as it was";
+}
+
+// A real file read in full blocks, with a block boundary inside CR LF and another inside a line of
+// 100 characters, gives the same lines as the bytes delivered whole.
+TEST(LineSource, BlockBoundariesInARealFile) {
+  std::string bytes;
+  while (bytes.size() < table_block - 1) bytes += "  row " + std::to_string(bytes.size()) + "\r\n";
+  bytes.resize(table_block - 1, 'x');
+  bytes += "\r\n";  // CR is the last byte of the first block, LF the first of the second
+  bytes += std::string(table_block - 50, 'y') + "\r\n";
+  bytes += std::string(150, 'z') + "\r\n";  // straddles the second boundary
+  bytes += "last";
+
+  char name[] = "/tmp/vorndal_blocksXXXXXX";
+  const int fd = ::mkstemp(name);
+  ASSERT_GE(fd, 0);
+  File file(fd);
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+  ::unlink(name);
+
+  FdStream from_file(fd);
+  LineSource file_source(from_file, table_block);
+  MemoryStream from_memory(bytes);
+  LineSource memory_source(from_memory, bytes.size());
+  int lines = 0;
+  for (;;) {
+    LineBuffer a = blank_line;
+    LineBuffer b = blank_line;
+    read_line(file_source, a);
+    read_line(memory_source, b);
+    ASSERT_EQ(delivered(a), delivered(b)) << "line " << lines;
+    const bool end = end_of_input(file_source);
+    ASSERT_EQ(end, end_of_input(memory_source)) << "line " << lines;
+    ++lines;
+    if (end) break;
+  }
+  EXPECT_GT(lines, 1000);
+}
+
+// Standard input is read one byte per read: after an answer, the bytes behind it are still there
+// for whoever reads next.
+TEST(LineSource, ConsoleReadsTakeNothingBeyondTheAnswer) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  File reader(ends[0]);
+  File writer(ends[1]);
+  const std::string typed = "first\r\nsecond\r\n";
+  ASSERT_EQ(::write(writer.fd(), typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  writer.close();
+
+  FdStream stream(reader.fd());
+  LineSource source(stream, console_block);
+  LineBuffer buffer = blank_line;
+  read_line(source, buffer);
+  EXPECT_EQ(delivered(buffer), "first");
+  char rest[32];
+  const ssize_t got = ::read(reader.fd(), rest, sizeof rest);
+  EXPECT_EQ(std::string(rest, got > 0 ? got : 0), "second\r\n");
+}
+
+TEST(LineSource, ReadingADirectoryIsAReadError) {
+  File directory(::open("/", O_RDONLY | O_DIRECTORY));
+  ASSERT_TRUE(directory.is_open());
+  FdStream stream(directory.fd());
+  LineSource source(stream, table_block);
+  LineBuffer buffer = blank_line;
+  EXPECT_THROW(read_line(source, buffer), ReadError);
+}
+
+}  // namespace
+}  // namespace vorndal
