@@ -16,7 +16,9 @@
 namespace vorndal {
 namespace {
 
-std::string repeat(char c, std::size_t n) { return std::string(n, c); }
+std::string repeat(char c, std::size_t n) {
+  return std::string(n, c);
+}
 
 // A read as the table scan makes it: the line delivered, then end_of_input.
 struct Read {
@@ -47,7 +49,11 @@ const ReadCase read_cases[] = {
     {"no bytes", "", {{"", true}}, {""}},
     {"only dropped bytes", "\r\x1a\r", {{"", true}}, {""}},
     {"CR inside a line is dropped", "AB\rCD\r\n", {{"ABCD", true}}, {"ABCD"}},
-    {"Ctrl-Z inside a line is dropped", "A\x1a" "B\r\nC", {{"AB", false}, {"C", true}}, {"AB", "C"}},
+    {"Ctrl-Z inside a line is dropped",
+     "A\x1a"
+     "B\r\nC",
+     {{"AB", false}, {"C", true}},
+     {"AB", "C"}},
     {"tab and other bytes are kept",
      std::string("AB\tC\0\xff\x7f\r\n", 9),
      {{std::string("AB\tC\0\xff\x7f", 7), true}},
@@ -57,7 +63,9 @@ const ReadCase read_cases[] = {
      {{a100, false}, {"", false}, {"X", true}},
      {a100, "", "X"}},
     {"100 characters at the end", a100 + "\r\n", {{a100, true}}, {a100, ""}},
-    {"130 characters", a100 + repeat('b', 30), {{a100, false}, {repeat('b', 30), true}},
+    {"130 characters",
+     a100 + repeat('b', 30),
+     {{a100, false}, {repeat('b', 30), true}},
      {a100, repeat('b', 30)}},
     {"200 characters", a100 + a100 + "\n", {{a100, false}, {a100, true}}, {a100, a100, ""}},
     {"FF inside a line ends it", "AB\fCD", {{"AB", false}, {"CD", true}}, {"AB", "CD"}},
@@ -75,12 +83,15 @@ const ReadCase read_cases[] = {
 // Piece sizes a stream is cut into: whole, byte by byte, and uneven cuts.
 const std::vector<std::size_t> cuttings[] = {{}, {1}, {2, 3}, {7, 1, 64}};
 
-std::string delivered(const LineBuffer& buffer) { return std::string(buffer.text()); }
+std::string delivered(const LineBuffer& buffer) {
+  return std::string(buffer.text());
+}
 
 TEST(LineSource, ScanReadsAndEndTests) {
   for (const ReadCase& c : read_cases) {
     for (const auto& pieces : cuttings) {
-      SCOPED_TRACE(testing::Message() << c.what << ", pieces of " << (pieces.empty() ? 0 : pieces[0]));
+      SCOPED_TRACE(testing::Message()
+                   << c.what << ", pieces of " << (pieces.empty() ? 0 : pieces[0]));
       MemoryStream stream(c.bytes, pieces);
       LineSource source(stream, table_block);
       for (const Read& expected : c.scan) {

@@ -8,7 +8,9 @@ namespace {
 
 constexpr std::size_t routine_row_width = 75;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Handles one line that is not the stop line.
 void filter_line(const LineBuffer& line, Output& out_file, Integer threshold,

@@ -16,9 +16,10 @@ void write_table_heading(Output& out_file, SourceLanguage language, std::string_
   out_file.put("         Threshold Data Table for Files in:  ");
   out_file.line(table_name);
   out_file.empty_lines(1);
-  out_file.line(language == SourceLanguage::ada
-                    ? "FILE NAME            EXT   EXEC  STMT   NCNB    BLK   TEXT   TOTAL BLK CMT "
-                    : "FILE NAME            EXT   PDIR  STMT   NCNB    BLK   TEXT   TOTAL BLK CMT ");
+  out_file.line(
+      language == SourceLanguage::ada
+          ? "FILE NAME            EXT   EXEC  STMT   NCNB    BLK   TEXT   TOTAL BLK CMT "
+          : "FILE NAME            EXT   PDIR  STMT   NCNB    BLK   TEXT   TOTAL BLK CMT ");
   out_file.line("  SUBPROGRAM    CMP  CMP   STMTS  LOC    LOC    LOC   CMTS   LINES  %   %  ");
   out_file.empty_lines(1);
 }

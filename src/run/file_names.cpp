@@ -15,8 +15,8 @@ namespace {
 constexpr std::size_t longest_name = 64;
 
 constexpr std::string_view console_names[] = {"CON:", "KBD:", "STI:"};
-constexpr std::string_view device_names[] = {"CON:", "KBD:", "STI:", "AUX:",
-                                              "LST:", "STO:", "ERR:"};
+constexpr std::string_view device_names[] = {
+    "CON:", "KBD:", "STI:", "AUX:", "LST:", "STO:", "ERR:"};
 
 bool is_one_of(std::string_view name, const auto& names) {
   for (const std::string_view n : names) {
@@ -25,7 +25,9 @@ bool is_one_of(std::string_view name, const auto& names) {
   return false;
 }
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 std::string upper(std::string_view text) {
   std::string result(text);
@@ -123,7 +125,8 @@ FileName normalise_name(std::string_view answer) {
   name.normalised = upper(name.spelled);
   for (const char c : name.normalised) {
     const auto code = static_cast<unsigned char>(c);
-    if (code < 32 || code == 127 || std::string_view("\"+,;<=>[]|").find(c) != std::string_view::npos) {
+    if (code < 32 || code == 127 ||
+        std::string_view("\"+,;<=>[]|").find(c) != std::string_view::npos) {
       throw BadName("name holds a character no file name may hold");
     }
   }

@@ -5,9 +5,10 @@
 // kept), each path component matched exactly first and otherwise, when exactly one entry of its
 // directory equals it ignoring letter case, by that entry.
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 #include "text/failure.h"
 #include "text/io.h"
@@ -40,9 +41,9 @@ FileName normalise_name(std::string_view answer);
 
 /// The open table file and where it was found.
 struct TableFile {
-  File file;                 // not open when the table is standard input
-  std::string opened_name;   // normalised name it was opened under, its PATH directory included
-  dev_t device = 0;          // identity of the file, to keep the report off it
+  File file;                // not open when the table is standard input
+  std::string opened_name;  // normalised name it was opened under, its PATH directory included
+  dev_t device = 0;         // identity of the file, to keep the report off it
   ino_t inode = 0;
   bool from_standard_input = false;
 };

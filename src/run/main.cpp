@@ -4,4 +4,6 @@
 
 #include "run/run_control.h"
 
-int main(int argc, char** argv) { return vorndal::run_program(argc, argv, std::getenv("PATH")); }
+int main(int argc, char** argv) {
+  return vorndal::run_program(argc, argv, std::getenv("PATH"));
+}

@@ -111,7 +111,8 @@ void write_report(RunState& state) {
   write_preamble(report, state.language, state.threshold);
   write_table_heading(report, state.language, state.table_name.text());
   {
-    FdStream table_stream(state.in_file.from_standard_input ? STDIN_FILENO : state.in_file.file.fd());
+    FdStream table_stream(state.in_file.from_standard_input ? STDIN_FILENO
+                                                            : state.in_file.file.fd());
     LineSource table(table_stream, table_block);
     filter_table(table, report, state.line_buffer, state.threshold, state.profile);
   }

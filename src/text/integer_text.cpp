@@ -23,7 +23,9 @@ int digit_value(char c) {
 // Reads a run of digits below `base`, single underscores allowed between two of them, starting at
 // text[pos]. Returns the run's value, held at `saturation` when larger.
 long read_digits(std::string_view text, std::size_t& pos, int base) {
-  const auto digit_at = [&](std::size_t i) { return i < text.size() && digit_value(text[i]) < base; };
+  const auto digit_at = [&](std::size_t i) {
+    return i < text.size() && digit_value(text[i]) < base;
+  };
   if (!digit_at(pos)) throw BadNumber();
   long value = 0;
   for (;;) {

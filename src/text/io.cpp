@@ -18,7 +18,9 @@ namespace {
 // The one piece of mutable global state: set by the signal handler, read by the I/O waits.
 volatile std::sig_atomic_t interrupt_arrived = 0;
 
-extern "C" void note_interrupt(int) { interrupt_arrived = 1; }
+extern "C" void note_interrupt(int) {
+  interrupt_arrived = 1;
+}
 
 constexpr int interrupt_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -43,7 +45,9 @@ void wait_ready(int fd, short events) {
   }
 }
 
-std::string system_text(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string system_text(const char* what) {
+  return std::string(what) + ": " + std::strerror(errno);
+}
 
 }  // namespace
 

@@ -31,8 +31,9 @@ const char* find_special(const char* p, const char* limit) {
   const __m128i ctrl_z_v = _mm_set1_epi8(ctrl_z);
   for (; p < limit; p += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf_v), _mm_cmpeq_epi8(v, ff_v)),
-                                      _mm_or_si128(_mm_cmpeq_epi8(v, cr_v), _mm_cmpeq_epi8(v, ctrl_z_v)));
+    const __m128i hits =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf_v), _mm_cmpeq_epi8(v, ff_v)),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, cr_v), _mm_cmpeq_epi8(v, ctrl_z_v)));
     const int mask = _mm_movemask_epi8(hits);
     if (mask != 0) return std::min(p + __builtin_ctz(static_cast<unsigned>(mask)), limit);
   }

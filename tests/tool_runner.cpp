@@ -1,0 +1,139 @@
+#include "tool_runner.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace vorndal::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+}  // namespace
+
+ScratchDir::ScratchDir() {
+  std::string name = (fs::temp_directory_path() / "vorndal_testXXXXXX").string();
+  if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp");
+  path_ = name;
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+void ScratchDir::put(const std::string& name, const std::string& bytes) const {
+  fs::create_directories((path_ / name).parent_path());
+  std::ofstream(path_ / name, std::ios::binary) << bytes;
+}
+
+std::optional<std::string> ScratchDir::get(const std::string& name) const {
+  if (!fs::exists(fs::symlink_status(path_ / name))) return std::nullopt;
+  return read_file(path_ / name);
+}
+
+std::map<std::string, std::string> ScratchDir::files() const {
+  std::map<std::string, std::string> found;
+  for (const auto& entry : fs::directory_iterator(path_)) {
+    if (entry.is_regular_file()) found[entry.path().filename().string()] = read_file(entry.path());
+  }
+  return found;
+}
+
+RunResult run_tool(const ScratchDir& dir, const std::string& input,
+                   const std::string& path_variable, Console console, const std::string& argument) {
+  // Everything goes through files outside the directory, so that the tool sees only its own.
+  ScratchDir io;
+  io.put("in", input);
+  const std::string in = (io.path() / "in").string();
+  const std::string out = (io.path() / "out").string();
+  const std::string err = (io.path() / "err").string();
+  int closed_pipe[2] = {-1, -1};
+  if (console == Console::closed_pipe && ::pipe(closed_pipe) != 0) throw std::runtime_error("pipe");
+
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int in_fd = ::open(in.c_str(), O_RDONLY);
+    int out_fd = -1;
+    switch (console) {
+      case Console::captured:
+        out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        break;
+      case Console::full_disk:
+        out_fd = ::open("/dev/full", O_WRONLY);
+        break;
+      case Console::closed_pipe:
+        ::close(closed_pipe[0]);
+        out_fd = closed_pipe[1];
+        break;
+    }
+    const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in_fd < 0 || out_fd < 0 || err_fd < 0 || ::chdir(dir.path().c_str()) != 0) ::_exit(127);
+    ::dup2(in_fd, 0);
+    ::dup2(out_fd, 1);
+    ::dup2(err_fd, 2);
+    ::setenv("PATH", path_variable.c_str(), 1);
+    if (argument.empty()) {
+      ::execl(VORNDAL_TOOL, "vorndal-filter", nullptr);
+    } else {
+      ::execl(VORNDAL_TOOL, "vorndal-filter", argument.c_str(), nullptr);
+    }
+    ::_exit(127);
+  }
+  if (console == Console::closed_pipe) {
+    ::close(closed_pipe[0]);
+    ::close(closed_pipe[1]);
+  }
+  int wait_status = 0;
+  ::waitpid(child, &wait_status, 0);
+  RunResult result;
+  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  result.console = io.get("out").value_or("");
+  result.errors = *io.get("err");
+  return result;
+}
+
+std::string banner_text() {
+  std::string text;
+  for (int i = 0; i < 10; ++i) text += "\r\n";
+  text +=
+      "    Tool to parse the VORNDAL output files for all routines\r\n"
+      "    with cyclomatic complexities >= a chosen threshold,    \r\n"
+      "    printing the filename and full tabular metrics for such\r\n"
+      "    routines to another output file.     \r\n"
+      "\r\n\r\n";
+  return text;
+}
+
+std::string transcript(int asked, bool failed) {
+  static const char* const prompts[] = {
+      "Enter VORNDAL table file name ==>  ",
+      "Enter name for output file    ==>  ",
+      "Enter complexity threshold (e.g., 20)    ==>  ",
+      "Please identify source language (C or Ada)  ==>  ",
+  };
+  std::string text = banner_text();
+  for (int i = 0; i < asked; ++i) text += std::string(i > 0 ? "\r\n" : "") + prompts[i];
+  if (failed)
+    text += "\r\n\r\n  Sorry.  Probable file access problem.  Check file names.\r\n\r\n\r\n";
+  return text;
+}
+
+std::string fixture(const std::string& name) {
+  return read_file(fs::path(VORNDAL_FIXTURES) / name);
+}
+
+}  // namespace vorndal::testing

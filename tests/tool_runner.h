@@ -1,0 +1,50 @@
+#pragma once
+// Runs the built tool as a user would: in a directory of its own, answers on standard input, and
+// tells what it showed, what it wrote to standard error and how it ended.
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace vorndal::testing {
+
+/// A fresh directory, removed with all it holds when the holder goes.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  const std::filesystem::path& path() const { return path_; }
+  /// Writes `bytes` to the file `name` in this directory.
+  void put(const std::string& name, const std::string& bytes) const;
+  /// The bytes of file `name`, or nothing when it does not exist.
+  std::optional<std::string> get(const std::string& name) const;
+  /// The names of the files in this directory and their bytes.
+  std::map<std::string, std::string> files() const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+enum class Console { captured, full_disk, closed_pipe };
+
+struct RunResult {
+  std::string console;  // standard output
+  std::string errors;   // standard error
+  int status = -1;      // exit status, or -1 when a signal ended the tool
+};
+
+/// Runs the tool in `dir` with `input` on standard input and PATH set to `path_variable`.
+RunResult run_tool(const ScratchDir& dir, const std::string& input,
+                   const std::string& path_variable = "", Console console = Console::captured,
+                   const std::string& argument = "");
+
+/// What the console shows before the first answer is read.
+std::string banner_text();
+/// The console of a run that asked `asked` questions, ending with the failure message if `failed`.
+std::string transcript(int asked, bool failed);
+
+/// The bytes of a file of the test fixtures.
+std::string fixture(const std::string& name);
+
+}  // namespace vorndal::testing
