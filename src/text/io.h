@@ -62,8 +62,8 @@ class FdStream final : public ByteStream {
   bool may_block_;
 };
 
-/// Delivers bytes held in memory, in pieces whose sizes cycle through `pieces` (all > 0), so that
-/// tests can cut a stream at chosen places.
+/// Delivers bytes held in memory, which it does not copy and which must outlive it, in pieces whose
+/// sizes cycle through `pieces` (all > 0), so that tests can cut a stream at chosen places.
 class MemoryStream final : public ByteStream {
  public:
   explicit MemoryStream(std::string_view bytes, std::vector<std::size_t> pieces = {});

@@ -1,0 +1,203 @@
+// The table scan and the complexity profile: which lines reach the report, how routine rows are
+// cut, and how every routine is counted.
+
+#include "filter/table_filter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "filter/profile.h"
+#include "text/failure.h"
+#include "text/io.h"
+#include "text/line_source.h"
+
+namespace vorndal {
+namespace {
+
+// A routine row of the VORNDAL table with complexity field `cmp` (three characters).
+std::string row(const std::string& name, const std::string& cmp) {
+  std::string line = "  " + name;
+  line.resize(16, ' ');
+  return line + cmp + "   18      41   58     62      9     11      82 11  13";
+}
+std::string padded(std::string line) {
+  line.resize(75, ' ');
+  return line;
+}
+std::string lines(const std::vector<std::string>& each) {
+  std::string text;
+  for (const std::string& line : each) text += line + "\r\n";
+  return text;
+}
+
+const std::string file_line =
+    "parser               c        4   118    164     21     37     222   9  17";
+
+struct Scan {
+  std::string body;
+  ComplexityProfile profile;
+};
+
+Scan scan(const std::string& table, Integer threshold) {
+  MemoryStream stream(table);
+  LineSource source(stream, table_block);
+  StringSink sink;
+  Scan result;
+  {
+    Output out(sink, 4096);
+    LineBuffer line_buffer = blank_line;
+    filter_table(source, out, line_buffer, threshold, result.profile);
+  }
+  result.body = sink.text;
+  return result;
+}
+
+const std::string long_source = std::string(100, 'S') + "Xtail" + std::string(25, 't');
+
+const struct {
+  const char* what;
+  std::string table;
+  Integer threshold;
+  std::string body;
+  int counted;
+} scan_cases[] = {
+    {"kinds of line, in order",
+     lines({"FILE NAME            EXT   PDIR", "FILE NAMES", "\ttabbed title", "-----", file_line,
+            "  global/file     0   15", "  SUBPROGRAM    CMP  CMP", " x", "   indented    12", "",
+            row("kept", " 14"), "  TOTALS"}),
+     10, lines({"\ttabbed title", "-----", file_line, padded(row("kept", " 14"))}), 1},
+    {"short row blank-filled, long row cut, source line as read",
+     lines({"  short          12", row("long", " 12") + "  extra columns", file_line + "  more"}),
+     0,
+     lines({padded("  short          12"), (row("long", " 12") + "  extra columns").substr(0, 75),
+            file_line + "  more"}),
+     2},
+    {"a line of 130 characters arrives in two pieces", lines({long_source, row("r", "  5")}), 0,
+     lines({long_source.substr(0, 100), long_source.substr(100), padded(row("r", "  5"))}), 1},
+    {"a line of 100 characters is followed by an empty piece",
+     lines({std::string(100, 'S'), row("r", "  5")}), 0,
+     lines({std::string(100, 'S'), padded(row("r", "  5"))}), 1},
+    {"threshold 0: zero written, negative not, neither counted",
+     lines({row("neg", " -5"), row("zero", "  0"), row("three", "  3")}), 0,
+     lines({padded(row("zero", "  0")), padded(row("three", "  3"))}), 1},
+    {"at the threshold is written", lines({row("nine", "  9"), row("ten", " 10")}), 10,
+     lines({padded(row("ten", " 10"))}), 2},
+    {"exponent in the field", lines({row("big", "2E2")}), 150, lines({padded(row("big", "2E2"))}),
+     1},
+    {"stop line first", lines({"  TOTALS", file_line, row("r", " 50")}), 0, "", 0},
+    {"empty table", "", 0, "", 0},
+    {"no stop line", file_line + "\r\n" + row("last", " 30"), 20,
+     lines({file_line, padded(row("last", " 30"))}), 1},
+    {"no stop line, one empty line after", lines({file_line, row("last", " 30"), ""}), 20,
+     lines({file_line, padded(row("last", " 30"))}), 1},
+    {"no stop line, two empty lines after", lines({file_line, row("last", " 30"), "", ""}), 20,
+     lines({file_line, padded(row("last", " 30"))}), 1},
+    {"no stop line, source line last", lines({row("r", " 30"), file_line}), 20,
+     lines({padded(row("r", " 30")), file_line}), 1},
+};
+
+TEST(FilterTable, WritesAndCountsByLineKind) {
+  for (const auto& c : scan_cases) {
+    SCOPED_TRACE(c.what);
+    const Scan result = scan(c.table, c.threshold);
+    EXPECT_EQ(result.body, c.body);
+    EXPECT_EQ(result.profile.module_count, c.counted);
+  }
+}
+
+// After the stop line nothing more is taken from the table: a stream that fails past it is never
+// read.
+class FailsAfter final : public ByteStream {
+ public:
+  explicit FailsAfter(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::size_t read(char* to, std::size_t n) override {
+    if (bytes_.empty()) throw ReadError("read past the stop line");
+    n = std::min(n, bytes_.size());
+    bytes_.copy(to, n);
+    bytes_.erase(0, n);
+    return n;
+  }
+
+ private:
+  std::string bytes_;
+};
+
+TEST(FilterTable, NothingIsReadAfterTheStopLine) {
+  FailsAfter stream(lines({file_line, "  TOTALS"}));
+  LineSource source(stream, table_block);
+  StringSink sink;
+  Output out(sink, 0);
+  LineBuffer line_buffer = blank_line;
+  ComplexityProfile profile;
+  EXPECT_NO_THROW(filter_table(source, out, line_buffer, 0, profile));
+  EXPECT_EQ(sink.text, lines({file_line}));
+}
+
+TEST(FilterTable, BadComplexityEndsTheScanKeepingWhatWasWritten) {
+  for (const std::string cmp : {"x 5", " a5", "1#5", "#15", "_15", "E15", "--5", "1E5"}) {
+    SCOPED_TRACE(cmp);
+    const std::string table = lines({file_line, row("r", cmp), "later file line"});
+    MemoryStream stream(table);
+    LineSource source(stream, table_block);
+    StringSink sink;
+    LineBuffer line_buffer = blank_line;
+    ComplexityProfile profile;
+    {
+      Output out(sink, 4096);
+      EXPECT_THROW(filter_table(source, out, line_buffer, 0, profile), BadNumber);
+    }
+    EXPECT_EQ(sink.text, lines({file_line}));
+  }
+}
+
+TEST(FilterTable, CountsUpTo32767Routines) {
+  std::string table;
+  for (int i = 0; i < 32767; ++i) table += row("r", "  1") + "\r\n";
+  EXPECT_EQ(scan(table, 100).profile.module_count, 32767);
+  EXPECT_THROW(scan(table + row("one_more", "  1") + "\r\n", 100), CounterOverflow);
+}
+
+TEST(Profile, RangeOfEachComplexity) {
+  const struct {
+    Integer complexity;
+    int range;
+  } cases[] = {{-32768, 0}, {-5, 0},   {0, 0},    {1, 1},    {5, 1},
+               {6, 2},      {10, 2},   {11, 3},   {46, 10},  {50, 10},
+               {51, 11},    {100, 11}, {101, 12}, {999, 12}, {32767, 12}};
+  for (const auto& c : cases) EXPECT_EQ(profile_range(c.complexity), c.range) << c.complexity;
+}
+
+TEST(Profile, OverflowLeavesTheCountsAsTheyWere) {
+  ComplexityProfile profile;
+  profile.module_count = 32767;
+  profile.counters[0] = 32767;
+  EXPECT_THROW(count_routine(profile, 3), CounterOverflow);
+  EXPECT_EQ(profile.module_count, 32767);
+  EXPECT_EQ(profile.counters[0], 32767);
+  count_routine(profile, 0);  // not counted, so no overflow
+}
+
+TEST(Profile, SectionLayout) {
+  ComplexityProfile profile;
+  profile.module_count = 10001;
+  profile.counters[0] = 10000;
+  profile.counters[11] = 1;
+  StringSink sink;
+  {
+    Output out(sink, 0);
+    write_profile(out, profile);
+  }
+  EXPECT_EQ(sink.text,
+            lines({"Complexity Profile:      10001 Modules", "", "Complexity Range       Count ",
+                   "   1 ... 5             10000", "   6 ... 10               0",
+                   "  11 ... 15               0", "  16 ... 20               0",
+                   "  21 ... 25               0", "  26 ... 30               0",
+                   "  31 ... 35               0", "  36 ... 40               0",
+                   "  41 ... 45               0", "  46 ... 50               0",
+                   "  51 ... 100              0", " 101 .......              1"}));
+}
+
+}  // namespace
+}  // namespace vorndal
