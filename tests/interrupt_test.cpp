@@ -1,0 +1,128 @@
+// Interrupts end a run at once, without the failure message, keeping what was written and
+// removing the temporary report: typed as Ctrl-C at a prompt, or sent while the table stalls.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "tool_runner.h"
+
+namespace vorndal::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Waits for the child's exit status, up to ten seconds; -1 when a signal ended it, -2 on timeout.
+int wait_for(pid_t child) {
+  for (int i = 0; i < 1000; ++i) {
+    int status = 0;
+    if (::waitpid(child, &status, WNOHANG) == child) {
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  return -2;
+}
+
+// Reads from `fd` until `text` has appeared, up to ten seconds; returns all that was read.
+std::string read_until(int fd, const std::string& text, std::string seen = "") {
+  for (int i = 0; i < 100 && seen.find(text) == std::string::npos; ++i) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) continue;
+    char bytes[512];
+    const ssize_t got = ::read(fd, bytes, sizeof bytes);
+    if (got <= 0) break;
+    seen.append(bytes, got);
+  }
+  return seen;
+}
+
+TEST(Interrupt, CtrlCTypedAtAPrompt) {
+  ScratchDir dir;
+  dir.put("T.TBL", fixture("EXAMPLE.TBL"));
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string terminal = ::ptsname(master);
+
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::setsid();
+    const int slave = ::open(terminal.c_str(), O_RDWR);
+    if (slave < 0 || ::ioctl(slave, TIOCSCTTY, 0) != 0 || ::chdir(dir.path().c_str()) != 0) {
+      ::_exit(127);
+    }
+    ::dup2(slave, 0);
+    ::dup2(slave, 1);
+    ::dup2(slave, 2);
+    ::execl(VORNDAL_TOOL, "vorndal-filter", nullptr);
+    ::_exit(127);
+  }
+  std::string seen = read_until(master, "file name ==>  ");
+  ASSERT_EQ(::write(master, "T.TBL\r", 6), 6);
+  seen = read_until(master, "output file    ==>  ", seen);
+  ASSERT_EQ(::write(master, "\r", 1), 1);  // a temporary report
+  seen = read_until(master, "(e.g., 20)    ==>  ", seen);
+  ASSERT_EQ(::write(master, "\x03", 1), 1);
+
+  EXPECT_EQ(wait_for(child), 1);
+  seen = read_until(master, "Sorry", seen);
+  ::close(master);
+  EXPECT_EQ(seen.find("Sorry"), std::string::npos);
+  const std::map<std::string, std::string> left = {{"T.TBL", fixture("EXAMPLE.TBL")}};
+  EXPECT_EQ(dir.files(), left) << "the temporary report is removed";
+}
+
+// A table piped in behind the answers that stops arriving: the interrupt ends the run, and the
+// report holds everything that was read.
+TEST(Interrupt, SignalWhileTheTableStalls) {
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    ScratchDir dir;
+    int feed[2];
+    ASSERT_EQ(::pipe(feed), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::dup2(feed[0], 0);
+      ::close(feed[0]);
+      ::close(feed[1]);
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
+      ::execl(VORNDAL_TOOL, "vorndal-filter", nullptr);
+      ::_exit(127);
+    }
+    ::close(feed[0]);
+    const std::string sent = "STI:\nR.RPT\n0\nC\nfirst source line\r\nsecond source line\r\n";
+    ASSERT_EQ(::write(feed[1], sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+    for (int waiting = 1, i = 0; waiting > 0 && i < 500; ++i) {
+      ::ioctl(feed[1], FIONREAD, &waiting);
+      std::this_thread::sleep_for(10ms);
+    }
+    std::this_thread::sleep_for(100ms);
+    ::kill(child, sig);
+    EXPECT_EQ(wait_for(child), 1);
+    ::close(feed[1]);
+    const std::string report = dir.get("R.RPT").value_or("");
+    EXPECT_NE(report.find("Files in:  STI:\r\n"), std::string::npos);
+    EXPECT_NE(report.find("\r\nfirst source line\r\nsecond source line\r\n"), std::string::npos);
+    EXPECT_EQ(report.find("Complexity Profile"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace vorndal::testing
