@@ -374,3 +374,28 @@ TEST(Dialogue, ConsoleThatCannotBeWritten) {
 
 }  // namespace
 }  // namespace vorndal::testing
+
+namespace vorndal::testing {
+namespace {
+
+TEST(Arguments, HelpVersionAndAnythingElse) {
+  ScratchDir dir;
+  const RunResult help = run_tool(dir, "", "", Console::captured, "--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.console.rfind("Usage: vorndal-filter\n", 0), 0u);
+  EXPECT_NE(help.console.find("Exit status: 0 complete report, 1 interrupted, 2 failure."),
+            std::string::npos);
+  EXPECT_EQ(help.errors, "");
+
+  const RunResult version = run_tool(dir, "", "", Console::captured, "--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.console, "vorndal-filter " VORNDAL_VERSION "\n");
+
+  const RunResult other = run_tool(dir, "T.TBL\n", "", Console::captured, "-x");
+  EXPECT_EQ(other.status, 2);
+  EXPECT_EQ(other.console, "") << "no dialogue";
+  EXPECT_EQ(other.errors, "usage: vorndal-filter (no arguments; see --help)\n");
+}
+
+}  // namespace
+}  // namespace vorndal::testing
