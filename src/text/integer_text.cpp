@@ -40,11 +40,26 @@ long read_digits(std::string_view text, std::size_t& pos, int base) {
   }
 }
 
-}  // namespace
+// The common case of a complexity field or a plain threshold: blanks, then up to four digits that
+// end the text. Returns -1 for anything else, which the full grammar decides.
+int plain_digits(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+  if (pos == text.size() || text.size() - pos > 4) return -1;
+  int value = 0;
+  for (; pos < text.size(); ++pos) {
+    const unsigned digit = static_cast<unsigned char>(text[pos]) - '0';
+    if (digit > 9) return -1;
+    value = value * 10 + static_cast<int>(digit);
+  }
+  return value;
+}
 
-Integer to_integer(std::string_view text) {
-  std::size_t pos = text.find_first_not_of(" \t");
-  if (pos == std::string_view::npos) throw NothingToRead();
+// The full number grammar.
+[[gnu::noinline]] Integer read_number(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+  if (pos == text.size()) throw NothingToRead();
   const bool negative = text[pos] == '-';
   if (negative || text[pos] == '+') ++pos;
 
@@ -72,6 +87,13 @@ Integer to_integer(std::string_view text) {
   for (long step = 0; magnitude <= bound && step < exponent; ++step) magnitude *= base;
   if (magnitude > bound) throw BadNumber();
   return static_cast<Integer>(negative ? -magnitude : magnitude);
+}
+
+}  // namespace
+
+Integer to_integer(std::string_view text) {
+  if (const int value = plain_digits(text); value >= 0) return static_cast<Integer>(value);
+  return read_number(text);
 }
 
 void write_integer(Output& out, Integer value, int width) {

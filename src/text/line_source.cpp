@@ -21,29 +21,31 @@ constexpr unsigned char ctrl_z = 26;
 // Bytes a block may be read past its end by the 16-byte scan; they are allocated, never used.
 constexpr std::size_t scan_slack = 16;
 
+bool is_special(unsigned char b) {
+  return b == lf || b == ff || b == cr || b == ctrl_z;
+}
+
 // Returns the first of LF, FF, CR or Ctrl-Z in [p, limit), or limit. May look at up to 15 bytes
 // past limit, which the block's slack makes safe.
 const char* find_special(const char* p, const char* limit) {
 #ifdef __SSE2__
-  const __m128i lf_v = _mm_set1_epi8(lf);
-  const __m128i ff_v = _mm_set1_epi8(ff);
-  const __m128i cr_v = _mm_set1_epi8(cr);
-  const __m128i ctrl_z_v = _mm_set1_epi8(ctrl_z);
+  // Sixteen bytes at a time, flagging every byte up to Ctrl-Z; the few flagged bytes that are
+  // not special (a tab, say) are passed over one by one.
+  const __m128i highest = _mm_set1_epi8(ctrl_z);
   for (; p < limit; p += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i hits =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf_v), _mm_cmpeq_epi8(v, ff_v)),
-                     _mm_or_si128(_mm_cmpeq_epi8(v, cr_v), _mm_cmpeq_epi8(v, ctrl_z_v)));
-    const int mask = _mm_movemask_epi8(hits);
-    if (mask != 0) return std::min(p + __builtin_ctz(static_cast<unsigned>(mask)), limit);
+    auto mask =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, highest), v)));
+    for (; mask != 0; mask &= mask - 1) {
+      const char* const hit = p + __builtin_ctz(mask);
+      if (hit >= limit) return limit;
+      if (is_special(static_cast<unsigned char>(*hit))) return hit;
+    }
   }
   return limit;
 #else
-  for (; p < limit; ++p) {
-    const auto b = static_cast<unsigned char>(*p);
-    if (b == lf || b == ff || b == cr || b == ctrl_z) return p;
-  }
-  return limit;
+  while (p < limit && !is_special(static_cast<unsigned char>(*p))) ++p;
+  return p;
 #endif
 }
 
@@ -85,6 +87,17 @@ LineSource::Item LineSource::next_item() {
   }
 }
 
+bool LineSource::take_common_line_end() {
+  const std::size_t left = end_ - pos_;
+  const std::size_t length = left >= 1 && pos_[0] == '\n'                      ? 1
+                             : left >= 2 && pos_[0] == '\r' && pos_[1] == '\n' ? 2
+                                                                               : 0;
+  if (length == 0) return false;
+  pos_ += length;
+  previous_byte_ = lf;
+  return true;
+}
+
 void LineSource::take_line_end() {
   if (held_line_end_) {
     held_line_end_ = false;
@@ -96,7 +109,7 @@ void LineSource::take_line_end() {
 }
 
 std::size_t read_line(LineSource& source, LineBuffer& line_buffer) {
-  LineSource::Item item = source.next_item();
+  LineSource::Item item = source.at_character() ? LineSource::Item::character : source.next_item();
   if (item == LineSource::Item::end) throw ReadPastEnd();
   std::size_t count = 0;
   while (item == LineSource::Item::character) {
@@ -107,7 +120,8 @@ std::size_t read_line(LineSource& source, LineBuffer& line_buffer) {
     count += stop - run;
     source.pos_ = stop;
     source.previous_byte_ = static_cast<unsigned char>(stop[-1]);
-    if (count == line_width) {
+    // After 100 characters the rest of the line, with its end, is left for the next read.
+    if (count == line_width || source.take_common_line_end()) {
       line_buffer.last = count;
       return count;
     }
@@ -120,6 +134,7 @@ std::size_t read_line(LineSource& source, LineBuffer& line_buffer) {
 }
 
 bool end_of_input(LineSource& source) {
+  if (source.at_character()) return false;
   const LineSource::Item first = source.next_item();
   if (first != LineSource::Item::line_end) return first == LineSource::Item::end;
   // Hold the line end in the look-ahead store and look at what follows it.

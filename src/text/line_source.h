@@ -57,10 +57,18 @@ class LineSource {
 
   enum class Item { character, line_end, end };
 
+  /// True when the next byte is a character of a line: the common case, told without a call.
+  bool at_character() const {
+    if (pos_ == end_ || held_line_end_) return false;
+    const auto b = static_cast<unsigned char>(*pos_);
+    return b > 26 || ((1u << b) & (1u << 10 | 1u << 12 | 1u << 13 | 1u << 26)) == 0;
+  }
   /// Passes over bytes that give no item and tells what the next item is, taking nothing.
   Item next_item();
   /// Takes the line end that `next_item` announced.
   void take_line_end();
+  /// Takes an LF or a CR LF standing at the reading position, the common ends of a line, at once.
+  bool take_common_line_end();
   bool fill();
 
   ByteStream& stream_;

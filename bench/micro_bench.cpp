@@ -1,0 +1,68 @@
+// Micro-benchmarks of the scan's inner parts: reading table lines and reading complexity fields.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "filter/profile.h"
+#include "filter/table_filter.h"
+#include "text/integer_text.h"
+#include "text/io.h"
+#include "text/line_source.h"
+
+namespace vorndal {
+namespace {
+
+std::string sample_table(int rows) {
+  std::string table;
+  for (int i = 0; i < rows; ++i) {
+    table += "  parse_expr     " + std::to_string(10 + i % 90) +
+             "   18      41   58     62      9     11      82 11  13\r\n";
+  }
+  return table;
+}
+
+void ReadLine(benchmark::State& state) {
+  const std::string table = sample_table(10000);
+  for (auto _ : state) {
+    MemoryStream stream(table);
+    LineSource source(stream, table_block);
+    LineBuffer line = blank_line;
+    for (int i = 0; i < 10000; ++i) {
+      line = blank_line;
+      read_line(source, line);
+      benchmark::DoNotOptimize(end_of_input(source));
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<long>(table.size()));
+}
+BENCHMARK(ReadLine);
+
+void ToInteger(benchmark::State& state) {
+  const std::string_view fields[] = {"  5", " 12", "123", " 05", "2E2"};
+  for (auto _ : state) {
+    for (const std::string_view field : fields) benchmark::DoNotOptimize(to_integer(field));
+  }
+  state.SetItemsProcessed(state.iterations() * 5);
+}
+BENCHMARK(ToInteger);
+
+void FilterTable(benchmark::State& state) {
+  const std::string table = sample_table(10000);
+  for (auto _ : state) {
+    MemoryStream stream(table);
+    LineSource source(stream, table_block);
+    StringSink sink;
+    Output out(sink, 64 * 1024);
+    LineBuffer line = blank_line;
+    ComplexityProfile profile;
+    filter_table(source, out, line, 20, profile);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<long>(table.size()));
+}
+BENCHMARK(FilterTable);
+
+}  // namespace
+}  // namespace vorndal
+
+BENCHMARK_MAIN();
