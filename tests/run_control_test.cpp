@@ -261,7 +261,7 @@ const DialogueCase dialogue_cases[] = {
      0,
      {{"R.RPT", {After::holds, "Files in:  sti:\r\n"}}}},
     {"bad complexity field keeps what was written",
-     {{"T.TBL", "src   c\r\n  averylongname_x5   9\r\nlater c\r\n"}},
+     {{"T.TBL", "src   c\r\n  averylongname_x59 12\r\nlater c\r\n"}},
      "T.TBL\nR.RPT\n0\nC\n",
      "",
      4,
