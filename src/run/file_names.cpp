@@ -137,6 +137,11 @@ TableFile open_table(const FileName& name, std::string_view path_variable) {
   if (name.normalised.empty()) throw BadName("no table name");
   if (is_one_of(name.normalised, console_names)) {
     TableFile table;
+    struct stat st {};
+    if (::fstat(STDIN_FILENO, &st) == 0) {
+      table.device = st.st_dev;
+      table.inode = st.st_ino;
+    }
     table.opened_name = name.normalised;
     table.from_standard_input = true;
     return table;
@@ -180,7 +185,7 @@ File create_report(const FileName& name, const TableFile& table) {
   if (!file.is_open()) throw FileRefused("report cannot be created");
   struct stat st {};
   if (::fstat(file.fd(), &st) != 0) throw FileRefused("report cannot be examined");
-  if (!table.from_standard_input && st.st_dev == table.device && st.st_ino == table.inode) {
+  if (st.st_dev == table.device && st.st_ino == table.inode) {
     throw FileRefused("report is the table file");
   }
   const int flags = ::fcntl(file.fd(), F_GETFL);
