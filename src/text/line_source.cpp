@@ -88,12 +88,10 @@ LineSource::Item LineSource::next_item() {
 }
 
 bool LineSource::take_common_line_end() {
-  const std::size_t left = end_ - pos_;
-  const std::size_t length = left >= 1 && pos_[0] == '\n'                      ? 1
-                             : left >= 2 && pos_[0] == '\r' && pos_[1] == '\n' ? 2
-                                                                               : 0;
-  if (length == 0) return false;
-  pos_ += length;
+  const char* p = pos_;
+  if (p != end_ && *p == '\r') ++p;
+  if (p == end_ || *p != '\n') return false;
+  pos_ = p + 1;
   previous_byte_ = lf;
   return true;
 }
@@ -135,11 +133,14 @@ std::size_t read_line(LineSource& source, LineBuffer& line_buffer) {
 
 bool end_of_input(LineSource& source) {
   if (source.at_character()) return false;
-  const LineSource::Item first = source.next_item();
-  if (first != LineSource::Item::line_end) return first == LineSource::Item::end;
-  // Hold the line end in the look-ahead store and look at what follows it.
-  source.take_line_end();
-  const LineSource::Item second = source.next_item();
+  if (source.held_line_end_ || !source.take_common_line_end()) {
+    const LineSource::Item first = source.next_item();
+    if (first != LineSource::Item::line_end) return first == LineSource::Item::end;
+    source.take_line_end();
+  }
+  // The line end is taken; hold it in the look-ahead store and look at what follows it.
+  const LineSource::Item second =
+      source.at_character() ? LineSource::Item::character : source.next_item();
   source.held_line_end_ = true;
   return second == LineSource::Item::end;
 }
