@@ -21,10 +21,6 @@ constexpr unsigned char ctrl_z = 26;
 // Bytes a block may be read past its end by the 16-byte scan; they are allocated, never used.
 constexpr std::size_t scan_slack = 16;
 
-bool is_special(unsigned char b) {
-  return b == lf || b == ff || b == cr || b == ctrl_z;
-}
-
 // Returns the first of LF, FF, CR or Ctrl-Z in [p, limit), or limit. May look at up to 15 bytes
 // past limit, which the block's slack makes safe.
 const char* find_special(const char* p, const char* limit) {
@@ -39,12 +35,12 @@ const char* find_special(const char* p, const char* limit) {
     for (; mask != 0; mask &= mask - 1) {
       const char* const hit = p + __builtin_ctz(mask);
       if (hit >= limit) return limit;
-      if (is_special(static_cast<unsigned char>(*hit))) return hit;
+      if (LineSource::is_special(*hit)) return hit;
     }
   }
   return limit;
 #else
-  while (p < limit && !is_special(static_cast<unsigned char>(*p))) ++p;
+  while (p < limit && !LineSource::is_special(*p)) ++p;
   return p;
 #endif
 }

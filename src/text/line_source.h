@@ -51,6 +51,12 @@ class LineSource {
   /// Reads `stream` in blocks of `block_size` bytes.
   LineSource(ByteStream& stream, std::size_t block_size);
 
+  /// LF, FF, CR and Ctrl-Z: the bytes that are not simply characters of a line.
+  static bool is_special(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b <= 26 && ((1u << b) & (1u << 10 | 1u << 12 | 1u << 13 | 1u << 26)) != 0;
+  }
+
  private:
   friend std::size_t read_line(LineSource& source, LineBuffer& line_buffer);
   friend bool end_of_input(LineSource& source);
@@ -58,11 +64,7 @@ class LineSource {
   enum class Item { character, line_end, end };
 
   /// True when the next byte is a character of a line: the common case, told without a call.
-  bool at_character() const {
-    if (pos_ == end_ || held_line_end_) return false;
-    const auto b = static_cast<unsigned char>(*pos_);
-    return b > 26 || ((1u << b) & (1u << 10 | 1u << 12 | 1u << 13 | 1u << 26)) == 0;
-  }
+  bool at_character() const { return pos_ != end_ && !held_line_end_ && !is_special(*pos_); }
   /// Passes over bytes that give no item and tells what the next item is, taking nothing.
   Item next_item();
   /// Takes the line end that `next_item` announced.
