@@ -45,6 +45,15 @@ void wait_ready(int fd, short events) {
   }
 }
 
+// Lets interrupts held blocked arrive, then throws Interrupted if one has.
+void check_interrupt() {
+  sigset_t none;
+  sigemptyset(&none);
+  const timespec no_wait{0, 0};
+  ::ppoll(nullptr, 0, &no_wait, &none);
+  if (interrupt_arrived) throw Interrupted{};
+}
+
 std::string system_text(const char* what) {
   return std::string(what) + ": " + std::strerror(errno);
 }
@@ -87,14 +96,6 @@ void catch_interrupts() {
   }
   ::signal(SIGPIPE, SIG_IGN);
   ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
-}
-
-void check_interrupt() {
-  sigset_t none;
-  sigemptyset(&none);
-  const timespec no_wait{0, 0};
-  ::ppoll(nullptr, 0, &no_wait, &none);  // delivers any interrupt held blocked
-  if (interrupt_arrived) throw Interrupted{};
 }
 
 FdStream::FdStream(int fd) : fd_(fd), may_block_(may_block(fd)) {}

@@ -38,9 +38,6 @@ class File {
 /// SIGPIPE, so that a closed pipe is a write error like any other.
 void catch_interrupts();
 
-/// Lets waiting interrupts arrive, then throws Interrupted if one has.
-void check_interrupt();
-
 /// A source of bytes, read front to back.
 class ByteStream {
  public:
