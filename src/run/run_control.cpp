@@ -28,7 +28,7 @@ class NegativeThreshold : public Failure {
   NegativeThreshold() : Failure("negative threshold") {}
 };
 
-constexpr std::size_t report_capacity = 64 * 1024;
+constexpr std::size_t report_capacity = std::size_t{64} * 1024;
 
 constexpr std::string_view banner[] = {
     "    Tool to parse the VORNDAL output files for all routines",

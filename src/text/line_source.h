@@ -43,7 +43,7 @@ inline constexpr LineBuffer blank_line = [] {
 /// Standard input is read one byte per read, so that no byte beyond the current answer is taken.
 inline constexpr std::size_t console_block = 1;
 /// The table file is read in large blocks; the block size changes no line.
-inline constexpr std::size_t table_block = 64 * 1024;
+inline constexpr std::size_t table_block = std::size_t{64} * 1024;
 
 /// A byte stream with its reading state.
 class LineSource {
