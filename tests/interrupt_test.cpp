@@ -113,7 +113,7 @@ TEST(Interrupt, SignalWhileTheTableStalls) {
       ::ioctl(feed[1], FIONREAD, &waiting);
       std::this_thread::sleep_for(10ms);
     }
-    std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(300ms);  // time to scan what arrived and wait for more
     ::kill(child, sig);
     EXPECT_EQ(wait_for(child), 1);
     ::close(feed[1]);
