@@ -40,11 +40,17 @@ long read_digits(std::string_view text, std::size_t& pos, int base) {
   }
 }
 
+// The position of the first character after the blanks (spaces and tabs) that begin `text`.
+std::size_t skip_blanks(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+  return pos;
+}
+
 // The common case of a complexity field or a plain threshold: blanks, then up to four digits that
 // end the text. Returns -1 for anything else, which the full grammar decides.
 int plain_digits(std::string_view text) {
-  std::size_t pos = 0;
-  while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+  std::size_t pos = skip_blanks(text);
   if (pos == text.size() || text.size() - pos > 4) return -1;
   int value = 0;
   for (; pos < text.size(); ++pos) {
@@ -57,8 +63,7 @@ int plain_digits(std::string_view text) {
 
 // The full number grammar.
 [[gnu::noinline]] Integer read_number(std::string_view text) {
-  std::size_t pos = 0;
-  while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+  std::size_t pos = skip_blanks(text);
   if (pos == text.size()) throw NothingToRead();
   const bool negative = text[pos] == '-';
   if (negative || text[pos] == '+') ++pos;

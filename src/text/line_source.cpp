@@ -64,7 +64,7 @@ bool LineSource::fill() {
   return true;
 }
 
-LineSource::Item LineSource::next_item() {
+LineSource::Item LineSource::scan_item() {
   if (held_line_end_) return Item::line_end;
   for (;;) {
     if (pos_ == end_ && !fill()) {
@@ -103,7 +103,7 @@ void LineSource::take_line_end() {
 }
 
 std::size_t read_line(LineSource& source, LineBuffer& line_buffer) {
-  LineSource::Item item = source.at_character() ? LineSource::Item::character : source.next_item();
+  LineSource::Item item = source.next_item();
   if (item == LineSource::Item::end) throw ReadPastEnd();
   std::size_t count = 0;
   while (item == LineSource::Item::character) {
@@ -135,8 +135,7 @@ bool end_of_input(LineSource& source) {
     source.take_line_end();
   }
   // The line end is taken; hold it in the look-ahead store and look at what follows it.
-  const LineSource::Item second =
-      source.at_character() ? LineSource::Item::character : source.next_item();
+  const LineSource::Item second = source.next_item();
   source.held_line_end_ = true;
   return second == LineSource::Item::end;
 }

@@ -65,8 +65,10 @@ class LineSource {
 
   /// True when the next byte is a character of a line: the common case, told without a call.
   bool at_character() const { return pos_ != end_ && !held_line_end_ && !is_special(*pos_); }
-  /// Passes over bytes that give no item and tells what the next item is, taking nothing.
-  Item next_item();
+  /// Passes over bytes that give no item and tells what the next item is, taking nothing. The
+  /// common case, a character, is told without a call.
+  Item next_item() { return at_character() ? Item::character : scan_item(); }
+  Item scan_item();
   /// Takes the line end that `next_item` announced.
   void take_line_end();
   /// Takes an LF or a CR LF standing at the reading position, the common ends of a line, at once.
