@@ -6,9 +6,10 @@
 
 #include "filter/profile.h"
 #include "filter/table_filter.h"
+#include "support/memory_stream.h"
 #include "text/integer_text.h"
-#include "text/io.h"
 #include "text/line_source.h"
+#include "text/output.h"
 
 namespace vorndal {
 namespace {

@@ -10,9 +10,10 @@
 
 #include "filter/profile.h"
 #include "filter/table_filter.h"
+#include "support/memory_stream.h"
 #include "text/failure.h"
-#include "text/io.h"
 #include "text/line_source.h"
+#include "text/output.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/memory_stream.h"
 #include "text/failure.h"
-#include "text/io.h"
 #include "text/line_source.h"
 
 namespace {

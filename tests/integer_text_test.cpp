@@ -7,8 +7,9 @@
 
 #include <string>
 
+#include "support/memory_stream.h"
 #include "text/failure.h"
-#include "text/io.h"
+#include "text/output.h"
 
 namespace vorndal {
 namespace {

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "support/memory_stream.h"
+#include "text/byte_stream.h"
 #include "text/failure.h"
-#include "text/io.h"
+#include "text/file_descriptor.h"
 
 namespace vorndal {
 namespace {

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "filter/profile.h"
+#include "support/memory_stream.h"
 #include "text/failure.h"
-#include "text/io.h"
 #include "text/line_source.h"
+#include "text/output.h"
 
 namespace vorndal {
 namespace {
@@ -113,7 +114,7 @@ class FailsAfter final : public ByteStream {
  public:
   explicit FailsAfter(std::string bytes) : bytes_(std::move(bytes)) {}
   std::size_t read(char* to, std::size_t n) override {
-    if (bytes_.empty()) throw ReadError("read past the stop line");
+    if (bytes_.empty()) throw ReadError("read past the stop line", 0);
     n = std::min(n, bytes_.size());
     bytes_.copy(to, n);
     bytes_.erase(0, n);

@@ -1,12 +1,20 @@
 #include "filter/profile.h"
 
+#include <limits>
 #include <string_view>
 
 namespace vorndal {
 
 namespace {
 
-constexpr Integer most = 32767;
+constexpr Integer most = std::numeric_limits<Integer>::max();
+
+// Ranges 1..10 are five wide; then 51..100 is range 11, and everything above range 12.
+constexpr int narrow_ranges = 10;
+constexpr int range_width = 5;
+constexpr Integer widest_narrow = narrow_ranges * range_width;  // 50
+constexpr int range_to_100 = 11;
+constexpr int range_above_100 = 12;
 
 constexpr std::string_view range_labels[12] = {
     "   1 ... 5             ", "   6 ... 10            ", "  11 ... 15            ",
@@ -18,14 +26,10 @@ constexpr std::string_view range_labels[12] = {
 }  // namespace
 
 int profile_range(Integer complexity) {
-  // 58 and 53 stand for the two wide ranges: (c - 1) / 5 + 1 puts them in 12 and 11.
-  int c = complexity;
-  if (c > 100) {
-    c = 58;
-  } else if (c > 50) {
-    c = 53;
-  }
-  return c <= 0 ? 0 : (c - 1) / 5 + 1;
+  if (complexity <= 0) return 0;
+  if (complexity > 100) return range_above_100;
+  if (complexity > widest_narrow) return range_to_100;
+  return (complexity - 1) / range_width + 1;
 }
 
 void count_routine(ComplexityProfile& profile, Integer complexity) {

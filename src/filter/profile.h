@@ -6,7 +6,7 @@
 
 #include "text/failure.h"
 #include "text/integer_text.h"
-#include "text/io.h"
+#include "text/output.h"
 
 namespace vorndal {
 
@@ -20,7 +20,7 @@ struct ComplexityProfile {
 /// A count would pass 32767.
 class CounterOverflow : public Failure {
  public:
-  CounterOverflow() : Failure("routine count passes 32767") {}
+  CounterOverflow() : Failure("a routine count passes the largest Integer") {}
 };
 
 /// The range index 1..12 a complexity counts in, or 0 when a complexity of 0 or less is not

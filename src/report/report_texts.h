@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "text/integer_text.h"
-#include "text/io.h"
+#include "text/output.h"
 
 namespace vorndal {
 

@@ -1,13 +1,18 @@
 #pragma once
 // The failure kinds of the tool. Every failure is raised where it is found and travels, unhandled,
-// to the run control's single handler, which shows the one failure message for all of them.
+// to the one handler of the front end that started the run: the dialogue shows its one failure
+// message for all of them, the command line a diagnostic built from what the failure carries.
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace vorndal {
 
-/// Common base of every failure of the tool. The text is for tests and debugging only; the user
-/// never sees it.
+/// Common base of every failure of the tool. `what()` is a short description for tests and
+/// debugging; a diagnostic is built from the fields of the kind, not from it.
 class Failure : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -25,26 +30,58 @@ class NothingToRead : public Failure {
   NothingToRead() : Failure("no number in an empty text") {}
 };
 
-/// A text that does not begin, after its blanks, with a well-formed number in range.
+/// A text that does not begin, after its blanks, with a well-formed number in range. Carries the
+/// whole text that was read.
 class BadNumber : public Failure {
  public:
-  BadNumber() : Failure("malformed or out-of-range number") {}
+  explicit BadNumber(std::string_view text = {})
+      : Failure("malformed or out-of-range number"), text_(text) {}
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+/// A failure the system reported. Carries its errno value (0 when the tool itself refused).
+class SystemFailure : public Failure {
+ public:
+  SystemFailure(const std::string& what, int error_number)
+      : Failure(what), error_number_(error_number) {}
+  int error_number() const { return error_number_; }
+
+ private:
+  int error_number_;
 };
 
 /// The system refused to deliver bytes (a read error; reading a directory is one).
-class ReadError : public Failure {
+class ReadError : public SystemFailure {
  public:
-  using Failure::Failure;
+  using SystemFailure::SystemFailure;
 };
 
 /// The system stored fewer bytes than asked (a full disk, a closed pipe) or refused to close.
-class WriteError : public Failure {
+class WriteError : public SystemFailure {
  public:
-  using Failure::Failure;
+  using SystemFailure::SystemFailure;
 };
 
-/// A keyboard interrupt or a termination request arrived. Not a `Failure`: the run ends without
-/// the failure message.
+/// A file that cannot be found, opened, examined or created, or that must not be used (a report
+/// that is the table itself).
+class FileRefused : public SystemFailure {
+ public:
+  using SystemFailure::SystemFailure;
+};
+
+/// Throws `Kind` for the system call `call` that just failed, with errno as it stands; its
+/// description reads "read: Is a directory".
+template <class Kind>
+[[noreturn]] void throw_system_failure(const char* call) {
+  const int error_number = errno;
+  throw Kind(std::string(call) + ": " + std::strerror(error_number), error_number);
+}
+
+/// A keyboard interrupt or a termination request arrived. Not a `Failure`: the run ends without a
+/// failure message.
 class Interrupted {};
 
 }  // namespace vorndal

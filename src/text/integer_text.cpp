@@ -26,14 +26,14 @@ long read_digits(std::string_view text, std::size_t& pos, int base) {
   const auto digit_at = [&](std::size_t i) {
     return i < text.size() && digit_value(text[i]) < base;
   };
-  if (!digit_at(pos)) throw BadNumber();
+  if (!digit_at(pos)) throw BadNumber(text);
   long value = 0;
   for (;;) {
     value = std::min(value * base + digit_value(text[pos]), saturation);
     ++pos;
     if (pos < text.size() && text[pos] == '_') {
       ++pos;
-      if (!digit_at(pos)) throw BadNumber();
+      if (!digit_at(pos)) throw BadNumber(text);
     } else if (!digit_at(pos)) {
       return value;
     }
@@ -72,10 +72,10 @@ int plain_digits(std::string_view text) {
   long base = 10;
   if (pos < text.size() && (text[pos] == '#' || text[pos] == ':')) {
     const char closing = text[pos++];
-    if (mantissa < 2 || mantissa > 16) throw BadNumber();
+    if (mantissa < 2 || mantissa > 16) throw BadNumber(text);
     base = mantissa;
     mantissa = read_digits(text, pos, static_cast<int>(base));
-    if (pos >= text.size() || text[pos] != closing) throw BadNumber();
+    if (pos >= text.size() || text[pos] != closing) throw BadNumber(text);
     ++pos;
   }
   long exponent = 0;
@@ -90,7 +90,7 @@ int plain_digits(std::string_view text) {
   long magnitude = mantissa;
   // A magnitude of 1 or more passes the bound within 16 steps, so a huge exponent ends quickly.
   for (long step = 0; magnitude <= bound && step < exponent; ++step) magnitude *= base;
-  if (magnitude > bound) throw BadNumber();
+  if (magnitude > bound) throw BadNumber(text);
   return static_cast<Integer>(negative ? -magnitude : magnitude);
 }
 

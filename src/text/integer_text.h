@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/io.h"
+#include "text/output.h"
 
 namespace vorndal {
 

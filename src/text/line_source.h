@@ -12,7 +12,7 @@
 #include <memory>
 #include <string_view>
 
-#include "text/io.h"
+#include "text/byte_stream.h"
 
 namespace vorndal {
 
@@ -25,6 +25,8 @@ struct LineBuffer {
   std::array<char, line_width> chars;
   std::size_t last = 0;
 
+  /// The character at `position`, counted from 1 as the table's format is written.
+  char at(std::size_t position) const { return chars[position - 1]; }
   /// The characters of positions `first`..`first + count - 1`, counted from 1.
   std::string_view at(std::size_t first, std::size_t count) const {
     return std::string_view(chars.data() + first - 1, count);

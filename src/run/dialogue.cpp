@@ -1,0 +1,163 @@
+#include "run/dialogue.h"
+
+#include <unistd.h>
+
+#include <optional>
+
+#include "filter/profile.h"
+#include "filter/table_filter.h"
+#include "report/report_texts.h"
+#include "run/exit_status.h"
+#include "run/file_lookup.h"
+#include "run/name_rules.h"
+#include "run/report_file.h"
+#include "run/report_run.h"
+#include "text/byte_stream.h"
+#include "text/failure.h"
+#include "text/integer_text.h"
+#include "text/interrupts.h"
+#include "text/line_source.h"
+#include "text/output.h"
+
+namespace vorndal {
+
+namespace {
+
+/// A threshold answer below zero.
+class NegativeThreshold : public Failure {
+ public:
+  NegativeThreshold() : Failure("negative threshold") {}
+};
+
+constexpr std::size_t report_capacity = std::size_t{64} * 1024;
+
+constexpr std::string_view banner[] = {
+    "    Tool to parse the VORNDAL output files for all routines",
+    "    with cyclomatic complexities >= a chosen threshold,    ",
+    "    printing the filename and full tabular metrics for such",
+    "    routines to another output file.     ",
+};
+
+constexpr std::string_view failure_message =
+    "\r\n\r\n  Sorry.  Probable file access problem.  Check file names.\r\n\r\n\r\n";
+
+// Everything a run holds, in the order it comes into being, so that it goes in the reverse order:
+// the report is closed before the temporary report is removed.
+struct DialogueState {
+  LineBuffer line_buffer = blank_line;
+  LineBuffer table_name = blank_line;
+  TableFile in_file;
+  std::optional<TemporaryReport> temporary_report;
+  std::optional<ReportFile> out_file;
+  Integer threshold = 20;
+  SourceLanguage language = SourceLanguage::c;
+  ComplexityProfile profile;
+  ScanPosition position;
+};
+
+class Questions {
+ public:
+  explicit Questions(Output& console) : console_(console), answers_stream_(STDIN_FILENO) {}
+
+  /// Shows `prompt` (after an empty line, but for the first) and reads the answer.
+  void ask(std::string_view prompt, LineBuffer& line_buffer) {
+    if (asked_) console_.empty_lines(1);
+    asked_ = true;
+    console_.put(prompt);
+    read_line(answers_, line_buffer);
+  }
+
+ private:
+  Output& console_;
+  FdStream answers_stream_;
+  LineSource answers_{answers_stream_, console_block};
+  bool asked_ = false;
+};
+
+void ask_questions(Output& console, std::string_view path_variable, DialogueState& state) {
+  console.empty_lines(10);
+  for (const std::string_view line : banner) console.line(line);
+  console.empty_lines(2);
+  Questions questions(console);
+
+  questions.ask("Enter VORNDAL table file name ==>  ", state.line_buffer);
+  state.in_file = open_table(normalise_name(state.line_buffer.text()), path_variable);
+  state.table_name = state.line_buffer;
+  state.line_buffer = blank_line;
+
+  questions.ask("Enter name for output file    ==>  ", state.line_buffer);
+  if (state.line_buffer.last == 0) {
+    state.temporary_report.emplace();
+    state.out_file.emplace(state.temporary_report->take_file(), report_capacity);
+  } else {
+    state.out_file.emplace(create_report(normalise_name(state.line_buffer.text()), state.in_file,
+                                         standard_input_file()),
+                           report_capacity);
+  }
+
+  questions.ask("Enter complexity threshold (e.g., 20)    ==>  ", state.line_buffer);
+  state.threshold = to_integer(state.line_buffer.text());
+  if (state.threshold < 0) throw NegativeThreshold();
+
+  questions.ask("Please identify source language (C or Ada)  ==>  ", state.line_buffer);
+  // Only position 1 counts; an empty answer leaves it as the threshold answer left it.
+  const char first = state.line_buffer.at(1);
+  state.language = first == 'A' || first == 'a' ? SourceLanguage::ada : SourceLanguage::c;
+}
+
+void make_report(DialogueState& state) {
+  {
+    FdStream table_stream(state.in_file.from_standard_input ? STDIN_FILENO
+                                                            : state.in_file.file.fd());
+    LineSource table(table_stream, table_block);
+    const ReportSettings settings{.threshold = state.threshold,
+                                  .language = state.language,
+                                  .title_name = state.table_name.text()};
+    write_report(table, state.out_file->output(), settings, state.line_buffer, state.profile,
+                 state.position);
+  }
+  state.in_file.file.close();
+  state.out_file->close();
+  if (state.temporary_report) state.temporary_report->remove();
+}
+
+void show_failure(Output& console) {
+  try {
+    console.put(failure_message);
+  } catch (...) {
+    // The console itself is gone; the exit status still tells.
+  }
+}
+
+}  // namespace
+
+int run_dialogue(std::string_view path_variable) {
+  catch_interrupts();
+  FdSink console_sink(STDOUT_FILENO);
+  Output console(console_sink, 0);
+  DialogueState state;
+  int status = exit_complete;
+  try {
+    ask_questions(console, path_variable, state);
+    make_report(state);
+  } catch (const Failure&) {
+    show_failure(console);
+    status = exit_failed;
+  } catch (const Interrupted&) {
+    status = exit_interrupted;
+  }
+  if (status != exit_complete && state.temporary_report) {
+    // The run ended early; the temporary report goes all the same, and a directory not left as
+    // promised is a failure of its own.
+    state.out_file.reset();
+    try {
+      state.temporary_report->remove();
+    } catch (const Failure&) {
+      if (status != exit_failed) show_failure(console);
+      status = exit_failed;
+    }
+  }
+  return status;
+}
+
+}  // namespace vorndal

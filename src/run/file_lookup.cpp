@@ -1,0 +1,178 @@
+#include "run/file_lookup.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <optional>
+
+namespace vorndal {
+
+namespace {
+
+struct CloseDirectory {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+using Directory = std::unique_ptr<DIR, CloseDirectory>;
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The single entry of `directory` equal to `component` ignoring letter case, if there is one.
+std::optional<std::string> match_in(const std::string& directory, std::string_view component) {
+  const Directory dir(::opendir(directory.empty() ? "." : directory.c_str()));
+  if (dir == nullptr) return std::nullopt;
+  std::optional<std::string> found;
+  int matches = 0;
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    if (equal_ignoring_case(entry->d_name, component)) {
+      found = entry->d_name;
+      ++matches;
+    }
+  }
+  // A listing cut short by an error may have missed a second match.
+  if (errno != 0 || matches != 1) return std::nullopt;
+  return found;
+}
+
+// Opens a file for reading without waiting for a writer, then makes it read normally. A file that
+// cannot be opened or is a directory gives a closed File; one whose identity cannot be read
+// throws, since it could be the report.
+File open_for_reading(const std::string& path) {
+  File file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!file.is_open()) return file;
+  if (identity_of(file.fd()).is_directory()) {
+    errno = EISDIR;
+    return File();
+  }
+  clear_nonblocking(file.fd());
+  return file;
+}
+
+TableFile opened(File file, std::string_view name) {
+  TableFile table;
+  table.identity = identity_of(file.fd());
+  table.file = std::move(file);
+  table.opened_name = upper_case(name);
+  return table;
+}
+
+}  // namespace
+
+std::string find_path(std::string_view spelled) {
+  std::string path;
+  std::string directory;
+  std::size_t start = 0;
+  if (!spelled.empty() && spelled[0] == '/') {
+    path = directory = "/";
+    start = 1;
+  }
+  while (start <= spelled.size()) {
+    std::size_t end = spelled.find('/', start);
+    if (end == std::string_view::npos) end = spelled.size();
+    const std::string_view component = spelled.substr(start, end - start);
+    std::string candidate = directory + std::string(component);
+    if (!component.empty() && component != "." && component != ".." && !exists(candidate)) {
+      if (const auto entry = match_in(directory, component)) candidate = directory + *entry;
+    }
+    path = candidate;
+    if (end == spelled.size()) break;
+    directory = candidate + "/";
+    start = end + 1;
+  }
+  return path;
+}
+
+TableFile open_table(const FileName& name, std::string_view path_variable) {
+  if (name.normalised.empty()) throw BadName("no table name");
+  if (is_console_name(name.normalised)) {
+    TableFile table;
+    table.identity = identity_of(STDIN_FILENO);
+    table.opened_name = name.normalised;
+    table.from_standard_input = true;
+    return table;
+  }
+  if (is_device_name(name.normalised)) throw BadName("device is no table");
+
+  if (names_its_place(name.spelled)) {
+    File file = open_for_reading(find_path(name.spelled));
+    if (!file.is_open()) throw FileRefused("table cannot be opened", errno);
+    return opened(std::move(file), name.spelled);
+  }
+  if (File file = open_for_reading(find_path(name.spelled)); file.is_open()) {
+    return opened(std::move(file), name.spelled);
+  }
+  for (const std::string& joined : path_candidates(name.spelled, path_variable)) {
+    if (File file = open_for_reading(find_path(joined)); file.is_open()) {
+      return opened(std::move(file), joined);
+    }
+  }
+  throw FileRefused("table not found", ENOENT);
+}
+
+FileIdentity standard_input_file() {
+  struct stat st {};
+  if (::fstat(STDIN_FILENO, &st) != 0) {
+    if (errno == EBADF) return {};
+    throw_system_failure<FileRefused>("fstat");
+  }
+  if (!S_ISREG(st.st_mode)) return {};
+  return FileIdentity{.device = st.st_dev, .inode = st.st_ino, .mode = st.st_mode};
+}
+
+File create_report(const FileName& name, const TableFile& table, const FileIdentity& answers) {
+  if (name.normalised.empty()) throw BadName("no report name");
+  if (is_device_name(name.normalised)) throw BadName("device is no report");
+  if (name.normalised == table.opened_name) throw FileRefused("report named as the table", 0);
+
+  const std::string path = find_path(name.spelled);
+  // Opened without emptying and without waiting for a reader, so that the checks below come first.
+  File file(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
+  if (!file.is_open()) throw_system_failure<FileRefused>("open");
+  const FileIdentity report = identity_of(file.fd());
+  if (report.same_file(table.identity)) throw FileRefused("report is the table file", 0);
+  if (answers.is_regular() && report.same_file(answers)) {
+    throw FileRefused("report is the file standard input reads", 0);
+  }
+  clear_nonblocking(file.fd());
+  if (report.is_regular() && ::ftruncate(file.fd(), 0) != 0) {
+    throw_system_failure<FileRefused>("ftruncate");
+  }
+  return file;
+}
+
+TemporaryReport::TemporaryReport() {
+  for (int counter = 0; counter < 100; ++counter) {
+    std::string name = "TEMP00$$.$$$";
+    name[4] = static_cast<char>('0' + counter / 10);
+    name[5] = static_cast<char>('0' + counter % 10);
+    File file(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (file.is_open()) {
+      file_ = std::move(file);
+      name_ = std::move(name);
+      return;
+    }
+    if (errno != EEXIST) throw_system_failure<FileRefused>("open");
+  }
+  throw FileRefused("every temporary report name is taken", EEXIST);
+}
+
+TemporaryReport::~TemporaryReport() {
+  if (!name_.empty()) ::unlink(name_.c_str());
+}
+
+void TemporaryReport::remove() {
+  if (name_.empty()) return;
+  while (::unlink(name_.c_str()) != 0) {
+    if (errno != EINTR) throw_system_failure<FileRefused>("unlink");
+  }
+  name_.clear();
+}
+
+}  // namespace vorndal

@@ -1,0 +1,68 @@
+#pragma once
+// The dialogue's names on disk: finding a typed spelling when letter case differs, the search for
+// the table along PATH, creating the report, and the temporary report. A file is found by its
+// typed spelling, each path component matched exactly first and otherwise, when exactly one entry
+// of its directory equals it ignoring letter case, by that entry.
+
+#include <string>
+#include <string_view>
+
+#include "run/name_rules.h"
+#include "text/file_descriptor.h"
+
+namespace vorndal {
+
+/// The open table file and where it was found.
+struct TableFile {
+  File file;                // not open when the table is standard input
+  std::string opened_name;  // normalised name it was opened under, its PATH directory included
+  FileIdentity identity;    // to keep the report off it
+  bool from_standard_input = false;
+};
+
+/// The path of the entry that `spelled` names, each component matched exactly or else ignoring
+/// letter case. A component that matches nothing keeps its spelling, so the path names a file that
+/// does not exist (yet).
+std::string find_path(std::string_view spelled);
+
+/// Opens the table named by `name`. "CON:", "KBD:" and "STI:" stand for standard input; the other
+/// reserved device names are refused. A name holding ':', '/' or '\' is opened as it stands; a bare
+/// name is looked for in the current directory, then under each of `path_candidates`; a
+/// directory or a file that cannot be opened is passed over. Throws BadName or FileRefused,
+/// FileRefused also when the identity of the file cannot be read.
+TableFile open_table(const FileName& name, std::string_view path_variable);
+
+/// The identity of the regular file standard input reads from, so that no report replaces it;
+/// none (mode 0) when standard input is anything else or closed. Throws FileRefused when standard
+/// input is open and its identity cannot be read.
+FileIdentity standard_input_file();
+
+/// Creates the report file named by `name`, replacing an existing one, but never the table nor
+/// the file standard input reads from (`answers`): a name equal to the table's opened name, or a
+/// file that is one of them under another name (a link, another path), is refused before anything
+/// is created or emptied. Throws BadName or FileRefused.
+File create_report(const FileName& name, const TableFile& table, const FileIdentity& answers);
+
+/// A temporary report "TEMPxx$$.$$$" in the current directory, created for this run alone.
+class TemporaryReport {
+ public:
+  /// Creates the first free name from TEMP00$$.$$$ to TEMP99$$.$$$, never replacing a file.
+  /// Throws FileRefused when none is free or creation fails.
+  TemporaryReport();
+  TemporaryReport(const TemporaryReport&) = delete;
+  TemporaryReport& operator=(const TemporaryReport&) = delete;
+  /// Removes the file if `remove` has not, ignoring a failure.
+  ~TemporaryReport();
+
+  /// Hands over the open descriptor; the file stays this holder's to remove.
+  File take_file() { return std::move(file_); }
+  const std::string& name() const { return name_; }
+  /// Removes the file, retrying when interrupted. Throws FileRefused when it cannot be removed.
+  void remove();
+
+ private:
+  File file_;
+  std::string name_;
+};
+
+}  // namespace vorndal

@@ -1,0 +1,53 @@
+#include "text/byte_stream.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+
+#include "text/failure.h"
+#include "text/interrupts.h"
+
+namespace vorndal {
+
+FdStream::FdStream(int fd) : fd_(fd), may_block_(may_block(fd)) {}
+
+std::size_t FdStream::read(char* to, std::size_t n) {
+  for (;;) {
+    if (may_block_) {
+      wait_ready(fd_, POLLIN);
+    } else {
+      check_interrupt();
+    }
+    const ssize_t got = ::read(fd_, to, n);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR && errno != EAGAIN) throw_system_failure<ReadError>("read");
+  }
+}
+
+FdSink::FdSink(int fd) : fd_(fd), may_block_(may_block(fd)) {}
+
+void FdSink::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    std::size_t piece = bytes.size();
+    if (may_block_) {
+      // After the wait, a piece of at most PIPE_BUF bytes goes without blocking, so that an
+      // interrupt is never held off by a reader that has stopped reading.
+      wait_ready(fd_, POLLOUT);
+      piece = std::min<std::size_t>(piece, PIPE_BUF);
+    }
+    const ssize_t put = ::write(fd_, bytes.data(), piece);
+    if (put > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(put));
+    } else if (put == 0) {
+      errno = ENOSPC;  // nothing stored and no reason given: the disk is full
+      throw_system_failure<WriteError>("write");
+    } else if (errno != EINTR && errno != EAGAIN) {
+      throw_system_failure<WriteError>("write");
+    }
+  }
+}
+
+}  // namespace vorndal

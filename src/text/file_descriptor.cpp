@@ -1,0 +1,58 @@
+#include "text/file_descriptor.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "text/failure.h"
+
+namespace vorndal {
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+File::~File() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int File::release() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+void File::close() {
+  const int fd = release();
+  // After EINTR the descriptor is gone on Linux; retrying could close someone else's.
+  if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) throw_system_failure<WriteError>("close");
+}
+
+bool FileIdentity::is_regular() const {
+  return S_ISREG(mode);
+}
+
+bool FileIdentity::is_directory() const {
+  return S_ISDIR(mode);
+}
+
+FileIdentity identity_of(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw_system_failure<FileRefused>("fstat");
+  return FileIdentity{.device = st.st_dev, .inode = st.st_ino, .mode = st.st_mode};
+}
+
+void clear_nonblocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    throw_system_failure<FileRefused>("fcntl");
+  }
+}
+
+}  // namespace vorndal

@@ -1,0 +1,69 @@
+#include "text/interrupts.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "text/failure.h"
+
+namespace vorndal {
+
+namespace {
+
+// The one piece of mutable global state: set by the signal handler, read by the I/O waits.
+volatile std::sig_atomic_t interrupt_arrived = 0;
+
+extern "C" void note_interrupt(int) {
+  interrupt_arrived = 1;
+}
+
+constexpr int interrupt_signals[] = {SIGINT, SIGTERM, SIGHUP};
+
+}  // namespace
+
+void catch_interrupts() {
+  struct sigaction action {};
+  action.sa_handler = note_interrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a wait ends when an interrupt arrives
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  for (const int sig : interrupt_signals) {
+    ::sigaction(sig, &action, nullptr);
+    sigaddset(&blocked, sig);
+  }
+  ::signal(SIGPIPE, SIG_IGN);
+  ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
+}
+
+void wait_ready(int fd, short events) {
+  sigset_t none;
+  sigemptyset(&none);
+  pollfd watched{fd, events, 0};
+  for (;;) {
+    if (interrupt_arrived) throw Interrupted{};
+    const int ready = ::ppoll(&watched, 1, nullptr, &none);
+    if (interrupt_arrived) throw Interrupted{};
+    if (ready > 0 || (ready < 0 && errno != EINTR)) return;
+  }
+}
+
+void check_interrupt() {
+  sigset_t none;
+  sigemptyset(&none);
+  const timespec no_wait{0, 0};
+  ::ppoll(nullptr, 0, &no_wait, &none);
+  if (interrupt_arrived) throw Interrupted{};
+}
+
+bool may_block(int fd) {
+  struct stat st {};
+  // A descriptor that cannot be examined is treated as one that may wait: the safe side.
+  if (::fstat(fd, &st) != 0) return true;
+  return !S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode);
+}
+
+}  // namespace vorndal
