@@ -1,5 +1,6 @@
 #include "filter/profile.h"
 
+#include <array>
 #include <limits>
 #include <string_view>
 
@@ -13,6 +14,7 @@ constexpr Integer most = std::numeric_limits<Integer>::max();
 constexpr int narrow_ranges = 10;
 constexpr int range_width = 5;
 constexpr Integer widest_narrow = narrow_ranges * range_width;  // 50
+constexpr Integer top_of_range_to_100 = 100;
 constexpr int range_to_100 = 11;
 constexpr int range_above_100 = 12;
 
@@ -23,13 +25,21 @@ constexpr std::string_view range_labels[12] = {
     "  46 ... 50            ", "  51 ... 100           ", " 101 .......           ",
 };
 
+// The range of each complexity 0..100, looked up: a division per routine row costs more.
+constexpr std::array<unsigned char, top_of_range_to_100 + 1> range_of = [] {
+  std::array<unsigned char, top_of_range_to_100 + 1> ranges{};
+  for (int c = 1; c <= top_of_range_to_100; ++c) {
+    ranges[c] = c > widest_narrow ? range_to_100 : (c - 1) / range_width + 1;
+  }
+  return ranges;
+}();
+
 }  // namespace
 
 int profile_range(Integer complexity) {
   if (complexity <= 0) return 0;
-  if (complexity > 100) return range_above_100;
-  if (complexity > widest_narrow) return range_to_100;
-  return (complexity - 1) / range_width + 1;
+  if (complexity > top_of_range_to_100) return range_above_100;
+  return range_of[complexity];
 }
 
 void count_routine(ComplexityProfile& profile, Integer complexity) {

@@ -1,6 +1,10 @@
 #include "filter/table_filter.h"
 
+#include <array>
+#include <optional>
 #include <string_view>
+
+#include "text/plain_lines.h"
 
 namespace vorndal {
 
@@ -12,22 +16,53 @@ bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// The complexity field, positions 17..19 of a routine row (position 19 a digit). Its plain forms
+// (blanks, an optional sign, digits) are read here, which buys a call per row; anything else goes
+// to the full number rules.
+Integer complexity_of(const LineView& line) {
+  const char first = line.at(17);
+  const char middle = line.at(18);
+  const int last = line.at(19) - '0';
+  if (is_digit(middle)) {
+    const int tail = (middle - '0') * 10 + last;
+    if (is_digit(first)) return static_cast<Integer>((first - '0') * 100 + tail);
+    if (is_blank(first) || first == '+') return static_cast<Integer>(tail);
+    if (first == '-') return static_cast<Integer>(-tail);
+  } else if (is_blank(first)) {
+    if (is_blank(middle) || middle == '+') return static_cast<Integer>(last);
+    if (middle == '-') return static_cast<Integer>(-last);
+  }
+  return to_integer(line.text().substr(16, 3));
+}
+
 // Handles one line that is not the stop line.
-void filter_line(const LineBuffer& line, Output& out_file, Integer threshold,
+void filter_line(const LineView& line, Output& out_file, Integer threshold,
                  ComplexityProfile& profile, std::uint64_t line_number, ScanObserver* observer) {
   if (line.at(1) != ' ') {
-    if (line.at(1, 9) != "FILE NAME") {
+    if (!line.holds(1, "FILE NAME")) {
       out_file.line(line.text());
       if (observer != nullptr) observer->source_line(line_number, line.text());
     }
     return;
   }
-  if (line.at(3) == ' ' || line.at(1, 14) == "  global/file " || !is_digit(line.at(19))) return;
-  const Integer complexity = to_integer(line.at(17, 3));
+  if (line.at(3) == ' ' || line.holds(1, "  global/file ") || !is_digit(line.at(19))) return;
+  const Integer complexity = complexity_of(line);
   if (complexity >= threshold) {
-    out_file.line(line.at(1, routine_row_width));
+    // Exactly positions 1..75: cut after 75, blank-filled when shorter.
+    const std::string_view row = line.text().substr(0, routine_row_width);
+    const std::string_view fill = blank_line.at(1, routine_row_width - row.size());
+    out_file.put(row);
+    out_file.line(fill);
     if (observer != nullptr) {
-      observer->routine_row(line_number, line.at(1, routine_row_width), complexity);
+      std::array<char, routine_row_width> written;
+      row.copy(written.data(), row.size());
+      fill.copy(written.data() + row.size(), fill.size());
+      observer->routine_row(line_number, std::string_view(written.data(), written.size()),
+                            complexity);
     }
   }
   count_routine(profile, complexity);
@@ -36,12 +71,30 @@ void filter_line(const LineBuffer& line, Output& out_file, Integer threshold,
 }  // namespace
 
 void filter_table(LineSource& in_file, Output& out_file, LineBuffer& line_buffer, Integer threshold,
-                  ComplexityProfile& profile, ScanPosition& position, ScanObserver* observer) {
+                  ComplexityProfile& profile, ScanPosition& position, ScanObserver* observer,
+                  LineReading reading) {
+  // Plain lines are taken in place; every other line, and the end test wherever the block does
+  // not show its answer, goes through the exact reader.
+  PlainLines plain(in_file);
+  const bool in_place = reading == LineReading::in_place;
   for (;;) {
-    line_buffer = blank_line;
-    const std::size_t last = read_line(in_file, line_buffer);
-    if (line_buffer.at(1, 8) == "  TOTALS") return;
-    filter_line(line_buffer, out_file, threshold, profile, position.line_number, observer);
+    std::size_t last;
+    if (const std::optional<std::string_view> text = in_place ? plain.take() : std::nullopt) {
+      const LineView line(*text);
+      if (line.holds(1, "  TOTALS")) return;
+      filter_line(line, out_file, threshold, profile, position.line_number, observer);
+      if (plain.more_lines_shown()) {
+        ++position.line_number;
+        continue;
+      }
+      last = text->size();
+    } else {
+      line_buffer = blank_line;
+      last = read_line(in_file, line_buffer);
+      const LineView line(line_buffer.text());
+      if (line.holds(1, "  TOTALS")) return;
+      filter_line(line, out_file, threshold, profile, position.line_number, observer);
+    }
     if (end_of_input(in_file)) return;
     // A read that placed fewer than 100 characters took its line end; a full one left it.
     if (last < line_width) ++position.line_number;

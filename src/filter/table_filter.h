@@ -30,8 +30,13 @@ class ScanObserver {
   virtual void routine_row(std::uint64_t line_number, std::string_view row, Integer complexity) = 0;
 };
 
-/// Reads `in_file` line by line through `line_buffer` until the stop line "  TOTALS" or the end of
-/// the table. Each line is classified by fixed positions (a position past the line's end reads as
+/// How the scan reads its lines: `in_place` takes plain lines where they lie in the read block and
+/// gives exactly what `exact`, every line through `read_line`, gives; `exact` is there to check
+/// that.
+enum class LineReading { in_place, exact };
+
+/// Reads `in_file` line by line until the stop line "  TOTALS" or the end of the table; a line that
+/// is not taken in place is read into `line_buffer`. Each line is classified by fixed positions (a position past the line's end reads as
 /// a space):
 /// - "FILE NAME" at position 1: a column heading, dropped;
 /// - any other character but a space at position 1: a source-file line, written as read;
@@ -47,7 +52,7 @@ class ScanObserver {
 /// CounterOverflow, and what reading and writing throw; the report keeps what was written before.
 void filter_table(LineSource& in_file, Output& out_file, LineBuffer& line_buffer, Integer threshold,
                   ComplexityProfile& profile, ScanPosition& position,
-                  ScanObserver* observer = nullptr);
+                  ScanObserver* observer = nullptr, LineReading reading = LineReading::in_place);
 
 /// The scan above, for callers that need no position.
 void filter_table(LineSource& in_file, Output& out_file, LineBuffer& line_buffer, Integer threshold,

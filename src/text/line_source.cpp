@@ -5,7 +5,8 @@
 
 #include "text/failure.h"
 
-#ifdef __SSE2__
+#if VORNDAL_VECTOR && defined(__SSE2__)
+#define VORNDAL_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -18,13 +19,18 @@ constexpr unsigned char ff = 12;
 constexpr unsigned char cr = 13;
 constexpr unsigned char ctrl_z = 26;
 
-// Bytes a block may be read past its end by the 16-byte scan; they are allocated, never used.
-constexpr std::size_t scan_slack = 16;
+// Bytes a block may be read past its end by the vector scans (16 bytes here, four 64-byte chunks
+// in the plain-line scan); they are allocated, never used.
+constexpr std::size_t scan_slack = 256;
+
+constexpr std::size_t page_count(std::size_t block_size) {
+  return (block_size + scan_slack + 4095) / 4096;
+}
 
 // Returns the first of LF, FF, CR or Ctrl-Z in [p, limit), or limit. May look at up to 15 bytes
 // past limit, which the block's slack makes safe.
 const char* find_special(const char* p, const char* limit) {
-#ifdef __SSE2__
+#if VORNDAL_SSE2
   // Sixteen bytes at a time, flagging every byte up to Ctrl-Z; the few flagged bytes that are
   // not special (a tab, say) are passed over one by one.
   const __m128i highest = _mm_set1_epi8(ctrl_z);
@@ -50,16 +56,18 @@ const char* find_special(const char* p, const char* limit) {
 LineSource::LineSource(ByteStream& stream, std::size_t block_size)
     : stream_(stream),
       block_size_(block_size),
-      block_(std::make_unique<char[]>(block_size + scan_slack)) {}
+      pages_(std::make_unique_for_overwrite<Page[]>(page_count(block_size))),
+      block_(reinterpret_cast<char*>(pages_.get())) {}
 
 bool LineSource::fill() {
   if (stream_ended_) return false;
-  const std::size_t got = stream_.read(block_.get(), block_size_);
+  const std::size_t got = stream_.read(block_, block_size_);
   if (got == 0) {
     stream_ended_ = true;
     return false;
   }
-  pos_ = block_.get();
+  ++fills_;
+  pos_ = block_;
   end_ = pos_ + got;
   return true;
 }

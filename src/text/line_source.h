@@ -35,6 +35,33 @@ struct LineBuffer {
   std::string_view text() const { return std::string_view(chars.data(), last); }
 };
 
+/// A line as the table scan looks at it, wherever it lies (in a `LineBuffer` or in place in the
+/// read block): positions counted from 1, and a position past the line's end reads as a space, as
+/// in a `LineBuffer` reset to `blank_line` before the read.
+class LineView {
+ public:
+  explicit LineView(std::string_view text) : text_(text) {}
+
+  std::string_view text() const { return text_; }
+  /// The character at `position`, counted from 1; a space past the end.
+  char at(std::size_t position) const {
+    return position <= text_.size() ? text_[position - 1] : ' ';
+  }
+  /// True when positions `first`.. hold `expected`, positions past the end reading as spaces.
+  bool holds(std::size_t first, std::string_view expected) const {
+    if (first - 1 + expected.size() <= text_.size()) {
+      return text_.substr(first - 1, expected.size()) == expected;
+    }
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      if (at(first + i) != expected[i]) return false;
+    }
+    return true;
+  }
+
+ private:
+  std::string_view text_;
+};
+
 /// A line of 100 spaces, the reset value of `LineBuffer`.
 inline constexpr LineBuffer blank_line = [] {
   LineBuffer blank{};
@@ -45,7 +72,7 @@ inline constexpr LineBuffer blank_line = [] {
 /// Standard input is read one byte per read, so that no byte beyond the current answer is taken.
 inline constexpr std::size_t console_block = 1;
 /// The table file is read in large blocks; the block size changes no line.
-inline constexpr std::size_t table_block = std::size_t{64} * 1024;
+inline constexpr std::size_t table_block = std::size_t{256} * 1024;
 
 /// A byte stream with its reading state.
 class LineSource {
@@ -62,6 +89,7 @@ class LineSource {
  private:
   friend std::size_t read_line(LineSource& source, LineBuffer& line_buffer);
   friend bool end_of_input(LineSource& source);
+  friend class PlainLines;  // takes plain lines in place from the block
 
   enum class Item { character, line_end, end };
 
@@ -77,9 +105,16 @@ class LineSource {
   bool take_common_line_end();
   bool fill();
 
+  // The block is page-aligned (the kernel copies into it fastest so) and not zero-filled.
+  struct alignas(4096) Page {
+    char bytes[4096];
+  };
+
   ByteStream& stream_;
   std::size_t block_size_;
-  std::unique_ptr<char[]> block_;
+  std::unique_ptr<Page[]> pages_;
+  char* block_;
+  std::size_t fills_ = 0;  // blocks read so far: tells a reader of the block that it changed
   const char* pos_ = nullptr;
   const char* end_ = nullptr;
   unsigned char previous_byte_ = ' ';
