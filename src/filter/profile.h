@@ -3,6 +3,7 @@
 // complexity ranges, counted over every routine row whatever the threshold.
 
 #include <array>
+#include <limits>
 
 #include "text/failure.h"
 #include "text/integer_text.h"
@@ -23,13 +24,45 @@ class CounterOverflow : public Failure {
   CounterOverflow() : Failure("a routine count passes the largest Integer") {}
 };
 
+/// How complexities fall into ranges: ranges 1..10 are five wide (1..5 up to 46..50), range 11 is
+/// 51..100 and range 12 everything above.
+namespace profile_ranges {
+inline constexpr int narrow_count = 10;
+inline constexpr int narrow_width = 5;
+inline constexpr Integer widest_narrow = narrow_count * narrow_width;  // 50
+inline constexpr Integer top_of_range_to_100 = 100;
+inline constexpr int range_to_100 = 11;
+inline constexpr int range_above_100 = 12;
+}  // namespace profile_ranges
+
 /// The range index 1..12 a complexity counts in, or 0 when a complexity of 0 or less is not
 /// counted. Above 100 is range 12 and 51..100 range 11; below that, ranges of five.
-int profile_range(Integer complexity);
+inline int profile_range(Integer complexity) {
+  using namespace profile_ranges;
+  // Looked up for 0..100, which buys a division per routine row.
+  static constexpr std::array<unsigned char, top_of_range_to_100 + 1> range_of = [] {
+    std::array<unsigned char, top_of_range_to_100 + 1> ranges{};
+    for (int c = 1; c <= top_of_range_to_100; ++c) {
+      ranges[c] = c > widest_narrow ? range_to_100 : (c - 1) / narrow_width + 1;
+    }
+    return ranges;
+  }();
+  if (complexity <= 0) return 0;
+  if (complexity > top_of_range_to_100) return range_above_100;
+  return range_of[complexity];
+}
 
 /// Counts one routine row of complexity `complexity`. Throws CounterOverflow when a count is
 /// already 32767, leaving `profile` as it was.
-void count_routine(ComplexityProfile& profile, Integer complexity);
+inline void count_routine(ComplexityProfile& profile, Integer complexity) {
+  constexpr Integer most = std::numeric_limits<Integer>::max();
+  if (complexity <= 0) return;
+  Integer& counter = profile.counters[profile_range(complexity) - 1];
+  // No counter passes the routine count, so the count alone shows an overflow coming.
+  if (profile.module_count == most) throw CounterOverflow();
+  ++profile.module_count;
+  ++counter;
+}
 
 /// Writes the profile section: the routine count, an empty line, the range heading and the twelve
 /// range rows.

@@ -23,7 +23,7 @@ bool is_blank(char c) {
 // The complexity field, positions 17..19 of a routine row (position 19 a digit). Its plain forms
 // (blanks, an optional sign, digits) are read here, which buys a call per row; anything else goes
 // to the full number rules.
-Integer complexity_of(const LineView& line) {
+[[gnu::always_inline]] inline Integer complexity_of(const LineView& line) {
   const char first = line.at(17);
   const char middle = line.at(18);
   const int last = line.at(19) - '0';
@@ -39,8 +39,9 @@ Integer complexity_of(const LineView& line) {
   return to_integer(line.text().substr(16, 3));
 }
 
-// Handles one line that is not the stop line.
-void filter_line(const LineView& line, Output& out_file, Integer threshold,
+// Handles one line that is not the stop line. Inlined into both ways of reading a line, which
+// buys a call per line.
+[[gnu::always_inline]] inline void filter_line(const LineView& line, Output& out_file, Integer threshold,
                  ComplexityProfile& profile, std::uint64_t line_number, ScanObserver* observer) {
   if (line.at(1) != ' ') {
     if (!line.holds(1, "FILE NAME")) {
@@ -49,14 +50,22 @@ void filter_line(const LineView& line, Output& out_file, Integer threshold,
     }
     return;
   }
-  if (line.at(3) == ' ' || line.holds(1, "  global/file ") || !is_digit(line.at(19))) return;
+  // Position 19 must hold a digit: a shorter line is no routine row (and the tests below then read
+  // the line's own characters).
+  if (!line.reaches(19)) return;
+  if (line.at(3) == ' ' || !is_digit(line.at(19)) || line.holds(1, "  global/file ")) return;
   const Integer complexity = complexity_of(line);
   if (complexity >= threshold) {
     // Exactly positions 1..75: cut after 75, blank-filled when shorter.
     const std::string_view row = line.text().substr(0, routine_row_width);
     const std::string_view fill = blank_line.at(1, routine_row_width - row.size());
-    out_file.put(row);
-    out_file.line(fill);
+    if (fill.empty()) {
+      out_file.put_fixed<routine_row_width>(row.data());
+    } else {
+      out_file.put(row);
+      out_file.put(fill);
+    }
+    out_file.end_line();
     if (observer != nullptr) {
       std::array<char, routine_row_width> written;
       row.copy(written.data(), row.size());
@@ -73,31 +82,35 @@ void filter_line(const LineView& line, Output& out_file, Integer threshold,
 void filter_table(LineSource& in_file, Output& out_file, LineBuffer& line_buffer, Integer threshold,
                   ComplexityProfile& profile, ScanPosition& position, ScanObserver* observer,
                   LineReading reading) {
-  // Plain lines are taken in place; every other line, and the end test wherever the block does
-  // not show its answer, goes through the exact reader.
-  PlainLines plain(in_file);
+  // Plain lines are taken in place, in runs; every other line, and the end test wherever the
+  // block does not show its answer, goes through the exact reader.
   const bool in_place = reading == LineReading::in_place;
+  PlainLines plain(in_file);
+  const auto handle = [&](std::string_view text) __attribute__((always_inline)) {
+    const LineView line(text);
+    if (line.holds(1, "  TOTALS")) return false;
+    filter_line(line, out_file, threshold, profile, position.line_number, observer);
+    return true;
+  };
+  const auto next_line = [&] { ++position.line_number; };
   for (;;) {
     std::size_t last;
-    if (const std::optional<std::string_view> text = in_place ? plain.take() : std::nullopt) {
-      const LineView line(*text);
-      if (line.holds(1, "  TOTALS")) return;
-      filter_line(line, out_file, threshold, profile, position.line_number, observer);
-      if (plain.more_lines_shown()) {
-        ++position.line_number;
-        continue;
-      }
-      last = text->size();
-    } else {
+    PlainLines::RunEnd run = PlainLines::RunEnd::not_plain;
+    if (in_place) {
+      plain.resume();
+      run = plain.take_lines(handle, next_line);
+    }
+    if (run == PlainLines::RunEnd::stopped) return;
+    if (run == PlainLines::RunEnd::not_plain) {
       line_buffer = blank_line;
       last = read_line(in_file, line_buffer);
-      const LineView line(line_buffer.text());
-      if (line.holds(1, "  TOTALS")) return;
-      filter_line(line, out_file, threshold, profile, position.line_number, observer);
+      if (!handle(line_buffer.text())) return;
+    } else {
+      last = 0;  // a plain line took its line end
     }
     if (end_of_input(in_file)) return;
     // A read that placed fewer than 100 characters took its line end; a full one left it.
-    if (last < line_width) ++position.line_number;
+    if (last < line_width) next_line();
   }
 }
 

@@ -19,9 +19,9 @@ constexpr unsigned char ff = 12;
 constexpr unsigned char cr = 13;
 constexpr unsigned char ctrl_z = 26;
 
-// Bytes a block may be read past its end by the vector scans (16 bytes here, four 64-byte chunks
+// Bytes a block may be read past its end by the vector scans (16 bytes here, eight 64-byte chunks
 // in the plain-line scan); they are allocated, never used.
-constexpr std::size_t scan_slack = 256;
+constexpr std::size_t scan_slack = 512;
 
 constexpr std::size_t page_count(std::size_t block_size) {
   return (block_size + scan_slack + 4095) / 4096;
@@ -68,7 +68,8 @@ bool LineSource::fill() {
   }
   ++fills_;
   pos_ = block_;
-  end_ = pos_ + got;
+  end_ = block_ + got;
+  *end_ = '\0';  // a control code after the bytes read, where a search for a line end stops
   return true;
 }
 

@@ -43,6 +43,8 @@ class LineView {
   explicit LineView(std::string_view text) : text_(text) {}
 
   std::string_view text() const { return text_; }
+  /// True when the line's own characters reach `position`.
+  bool reaches(std::size_t position) const { return position <= text_.size(); }
   /// The character at `position`, counted from 1; a space past the end.
   char at(std::size_t position) const {
     return position <= text_.size() ? text_[position - 1] : ' ';
@@ -113,10 +115,10 @@ class LineSource {
   ByteStream& stream_;
   std::size_t block_size_;
   std::unique_ptr<Page[]> pages_;
-  char* block_;
+  char* block_;  // the bytes read are [block_, end_); a NUL follows them
   std::size_t fills_ = 0;  // blocks read so far: tells a reader of the block that it changed
   const char* pos_ = nullptr;
-  const char* end_ = nullptr;
+  char* end_ = nullptr;
   unsigned char previous_byte_ = ' ';
   bool stream_ended_ = false;
   bool held_line_end_ = false;  // a line end taken by `end_of_input` and not yet delivered

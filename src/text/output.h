@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -30,6 +31,17 @@ class Output {
       used_ += text.size();
     } else {
       put_large(text);
+    }
+  }
+  /// Adds exactly `size` characters from `text`: the same as `put`, with the size known where it is
+  /// written, which buys a call to copy a fixed-width row.
+  template <std::size_t size>
+  void put_fixed(const char* text) {
+    if (size <= capacity_ - used_) {
+      std::memcpy(buffer_.get() + used_, text, size);
+      used_ += size;
+    } else {
+      put_large(std::string_view(text, size));
     }
   }
   /// Adds a line end, CR LF.

@@ -9,13 +9,15 @@
 // end cuts) and every line after a look-ahead of `end_of_input` is left to `read_line`, which
 // stays the one definition of the rules.
 //
-// What it buys: the line ends and control codes of each 64-byte chunk of the block are found in one
-// vector pass (AVX2 where the processor has it, SSE2 otherwise) that every line ending in the
-// chunk shares, and a line is neither searched nor copied on its own.
+// What it buys: the control codes of the block are found 64 bytes at a time by one vector pass
+// (AVX2 where the processor has it, SSE2 otherwise) into a bit mask that every line ending in
+// those bytes shares; a plain line then costs a few instructions to find, and is never copied.
 
-#include <array>
+#include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -26,12 +28,8 @@ namespace vorndal {
 /// Bytes marked at once: one bit each in a 64-bit mask.
 inline constexpr std::size_t chunk_size = 64;
 
-/// The marks of one chunk: bit i stands for byte i.
-struct ChunkMarks {
-  std::uint64_t line_ends = 0;  // LF
-  std::uint64_t controls = 0;   // every byte up to Ctrl-Z (26), LF included
-  bool operator==(const ChunkMarks&) const = default;
-};
+/// The control codes are the bytes 0..26 (Ctrl-Z).
+inline constexpr unsigned char highest_control = 26;
 
 /// How chunks are marked: `plain` is portable C++, the others use the processor's vector unit.
 enum class MarkMethod { plain, sse2, avx2 };
@@ -40,38 +38,126 @@ enum class MarkMethod { plain, sse2, avx2 };
 /// code turned off).
 MarkMethod best_mark_method();
 
-/// Marks the `count` chunks at `chunks` (64 * `count` readable bytes, `chunks` aligned to 64) into
-/// `marks`. `method` must be one that `best_mark_method` or a slower one names.
-void mark_chunks(MarkMethod method, const char* chunks, std::size_t count, ChunkMarks* marks);
+/// Marks the `count` chunks at `chunks` (64 * `count` readable bytes, `chunks` aligned to 64):
+/// bit i of `controls[c]` is set when byte i of chunk c is a control code, 0..26 (Ctrl-Z).
+/// `method` must be `best_mark_method()` or a slower one.
+void mark_controls(MarkMethod method, const char* chunks, std::size_t count,
+                   std::uint64_t* controls);
 
 /// Takes plain lines from a line source, in place in its block.
 class PlainLines {
  public:
   explicit PlainLines(LineSource& source, MarkMethod method = best_mark_method());
 
-  /// When the next line of the source is plain: takes it, leaving the source exactly as
-  /// `read_line` would have, and returns its characters, which stay valid until the source reads
-  /// again. Otherwise returns nothing and takes nothing.
-  std::optional<std::string_view> take();
+  /// Finds the source's reading position. Call it before the first `take_lines` and after every
+  /// `read_line` or `end_of_input` on the source: `take_lines` relies on the source standing where
+  /// it left it.
+  void resume();
 
-  /// True when `end_of_input` would now say false and the bytes in the block already show it;
-  /// false when only `end_of_input` can tell. Takes nothing.
-  bool more_lines_shown() const;
+  /// Why `take_lines` returned.
+  enum class RunEnd {
+    not_plain,    // the next line is not plain: nothing of it is taken
+    stopped,      // `on_line` returned false
+    end_unknown,  // only `end_of_input` can tell whether another line follows
+  };
+
+  /// Takes plain lines one after another, leaving the source after each exactly as `read_line`
+  /// would have, and calls `on_line(characters)` for each. When it returns true and the block shows
+  /// that `end_of_input` would say false, calls `on_more()` and goes on with the next line. The
+  /// characters stay valid until the source reads again.
+  template <class OnLine, class OnMore>
+  RunEnd take_lines(OnLine&& on_line, OnMore&& on_more) {
+    LineSource& s = source_;
+    assert(s.pos_ == left_at_ && s.fills_ == left_fill_);
+    // The cursor lives in locals for the run, so that the handler's writes cannot make the
+    // compiler reload it.
+    const char* chunk = chunk_;
+    const std::uint64_t* mark = mark_;
+    std::uint64_t controls = controls_;
+    const auto next_chunk = [&] {
+      chunk += chunk_size;
+      controls = *++mark;
+    };
+    RunEnd outcome;
+    const char* start = s.pos_;
+    for (;;) {
+      // The first control code at or after `start`. The NUL after the bytes read is one (and bits
+      // past it are all set), so no test of the end is needed here or below.
+      while (controls == 0) next_chunk();
+      const char* const first = chunk + std::countr_zero(controls);
+      const char* line_end = first;
+      if (*first == '\r') {
+        // The one control code a plain line may hold: the CR of its CR LF.
+        line_end = first + 1;
+        if (*line_end != '\n') {
+          outcome = RunEnd::not_plain;
+          break;
+        }
+      } else if (*first != '\n') {
+        outcome = RunEnd::not_plain;
+        break;
+      }
+      const auto length = static_cast<std::size_t>(first - start);
+      if (length >= line_width) {
+        outcome = RunEnd::not_plain;
+        break;
+      }
+      controls &= controls - 1;
+      if (line_end != first) {
+        // The LF after the CR: the next mark, in this chunk or at the start of the next.
+        if (controls == 0) next_chunk();
+        controls &= controls - 1;
+      }
+      const char* const next = line_end + 1;
+      s.pos_ = next;
+      s.previous_byte_ = '\n';
+      if (!on_line(std::string_view(start, length))) {
+        outcome = RunEnd::stopped;
+        break;
+      }
+      // The end test: a character next shows that a line with characters remains.
+      if (static_cast<unsigned char>(*next) <= highest_control && !more_lines_shown()) {
+        outcome = RunEnd::end_unknown;
+        break;
+      }
+      on_more();
+      start = next;
+    }
+    chunk_ = chunk;
+    mark_ = mark;
+    controls_ = controls;
+#ifndef NDEBUG
+    left_at_ = s.pos_;
+#endif
+    return outcome;
+  }
+
+  /// True when `end_of_input` would now say false and the bytes in the block already show it: a
+  /// character comes next, or an empty line and then a character or a line end. False when only
+  /// `end_of_input` can tell. Takes nothing.
+  bool more_lines_shown() const {
+    const char* const next = source_.pos_;
+    if (next == source_.end_ || source_.held_line_end_) return false;
+    return !LineSource::is_special(*next) || more_after_empty_line();
+  }
 
  private:
-  static constexpr std::size_t stretch = 4;  // chunks marked per pass
-
-  const ChunkMarks& marks_of(std::size_t chunk) {
-    if (marked_fill_ != source_.fills_ || chunk - first_chunk_ >= stretch) mark_from(chunk);
-    return marks_[chunk - first_chunk_];
-  }
-  void mark_from(std::size_t chunk);
+  /// Marks the whole block the source holds, and the chunk after its end as all control codes.
+  void mark_block();
+  /// At an LF or CR: true when it ends an empty line and a character or another line end follows.
+  bool more_after_empty_line() const;
 
   LineSource& source_;
   MarkMethod method_;
+  std::unique_ptr<std::uint64_t[]> marks_;  // the control codes of each chunk of the block
   std::size_t marked_fill_ = 0;  // the block (by its fill count) that `marks_` describe; 0: none
-  std::size_t first_chunk_ = 0;  // the chunk of the block that `marks_[0]` describes
-  std::array<ChunkMarks, stretch> marks_{};
+  const char* chunk_ = nullptr;  // the chunk holding the reading position
+  const std::uint64_t* mark_ = nullptr;  // its marks
+  std::uint64_t controls_ = 0;  // its control codes at or after the reading position
+#ifndef NDEBUG
+  const char* left_at_ = nullptr;  // where `take_lines` or `resume` left the source, to check that
+  std::size_t left_fill_ = 0;      // nothing else has read it since
+#endif
 };
 
 }  // namespace vorndal
