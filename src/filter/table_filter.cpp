@@ -41,12 +41,14 @@ bool is_blank(char c) {
 
 // Handles one line that is not the stop line. Inlined into both ways of reading a line, which
 // buys a call per line.
-[[gnu::always_inline]] inline void filter_line(const LineView& line, Output& out_file, Integer threshold,
-                 ComplexityProfile& profile, std::uint64_t line_number, ScanObserver* observer) {
+[[gnu::always_inline]] inline void filter_line(const LineView& line, Output& out_file,
+                                               Integer threshold, ComplexityProfile& profile,
+                                               const ScanPosition& position,
+                                               ScanObserver* observer) {
   if (line.at(1) != ' ') {
     if (!line.holds(1, "FILE NAME")) {
       out_file.line(line.text());
-      if (observer != nullptr) observer->source_line(line_number, line.text());
+      if (observer != nullptr) observer->source_line(position.line_number, line.text());
     }
     return;
   }
@@ -56,21 +58,16 @@ bool is_blank(char c) {
   if (line.at(3) == ' ' || !is_digit(line.at(19)) || line.holds(1, "  global/file ")) return;
   const Integer complexity = complexity_of(line);
   if (complexity >= threshold) {
-    // Exactly positions 1..75: cut after 75, blank-filled when shorter.
-    const std::string_view row = line.text().substr(0, routine_row_width);
-    const std::string_view fill = blank_line.at(1, routine_row_width - row.size());
-    if (fill.empty()) {
-      out_file.put_fixed<routine_row_width>(row.data());
-    } else {
-      out_file.put(row);
-      out_file.put(fill);
-    }
-    out_file.end_line();
+    // Exactly positions 1..75: cut after 75, blank-filled when shorter. The 75 bytes from the
+    // line's start are readable wherever it lies: in the 100-character line buffer, or in the
+    // read block, which the line source allocates with room after it.
+    out_file.put_padded_line<routine_row_width>(line.text());
     if (observer != nullptr) {
+      const std::string_view row = line.text().substr(0, routine_row_width);
       std::array<char, routine_row_width> written;
+      written.fill(' ');
       row.copy(written.data(), row.size());
-      fill.copy(written.data() + row.size(), fill.size());
-      observer->routine_row(line_number, std::string_view(written.data(), written.size()),
+      observer->routine_row(position.line_number, std::string_view(written.data(), written.size()),
                             complexity);
     }
   }
@@ -89,7 +86,7 @@ void filter_table(LineSource& in_file, Output& out_file, LineBuffer& line_buffer
   const auto handle = [&](std::string_view text) __attribute__((always_inline)) {
     const LineView line(text);
     if (line.holds(1, "  TOTALS")) return false;
-    filter_line(line, out_file, threshold, profile, position.line_number, observer);
+    filter_line(line, out_file, threshold, profile, position, observer);
     return true;
   };
   const auto next_line = [&] { ++position.line_number; };

@@ -36,8 +36,8 @@ class ScanObserver {
 enum class LineReading { in_place, exact };
 
 /// Reads `in_file` line by line until the stop line "  TOTALS" or the end of the table; a line that
-/// is not taken in place is read into `line_buffer`. Each line is classified by fixed positions (a position past the line's end reads as
-/// a space):
+/// is not taken in place is read into `line_buffer`. Each line is classified by fixed positions (a
+/// position past the line's end reads as a space):
 /// - "FILE NAME" at position 1: a column heading, dropped;
 /// - any other character but a space at position 1: a source-file line, written as read;
 /// - a space at positions 1 and 3: empty or indented text, dropped;

@@ -115,7 +115,7 @@ class LineSource {
   ByteStream& stream_;
   std::size_t block_size_;
   std::unique_ptr<Page[]> pages_;
-  char* block_;  // the bytes read are [block_, end_); a NUL follows them
+  char* block_;            // the bytes read are [block_, end_); a NUL follows them
   std::size_t fills_ = 0;  // blocks read so far: tells a reader of the block that it changed
   const char* pos_ = nullptr;
   char* end_ = nullptr;

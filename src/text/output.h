@@ -2,6 +2,7 @@
 // The writer: collects text for a sink and hands it on in large pieces, with CR LF line ends.
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -33,16 +34,30 @@ class Output {
       put_large(text);
     }
   }
-  /// Adds exactly `size` characters from `text`: the same as `put`, with the size known where it is
-  /// written, which buys a call to copy a fixed-width row.
-  template <std::size_t size>
-  void put_fixed(const char* text) {
-    if (size <= capacity_ - used_) {
-      std::memcpy(buffer_.get() + used_, text, size);
-      used_ += size;
-    } else {
-      put_large(std::string_view(text, size));
+  /// Adds `text` cut or blank-filled to exactly `width` characters, and a line end. Reads the
+  /// `width` bytes at
+  /// `text.data()` whatever the text's size, so they must all be readable; in return both copies
+  /// have a size known where they are written, which buys the calls of copying a row.
+  template <std::size_t width>
+  void put_padded_line(std::string_view text) {
+    static constexpr std::array<char, width> spaces = [] {
+      std::array<char, width> blank;
+      blank.fill(' ');
+      return blank;
+    }();
+    if (2 * width > capacity_ - used_) {
+      const std::string_view row = text.substr(0, width);
+      put(row);
+      line(std::string_view(spaces.data(), width - row.size()));
+      return;
     }
+    // The row's bytes, then spaces from where its text ends, then the line end (the spaces may go
+    // past it, into room that the next piece overwrites).
+    char* const to = buffer_.get() + used_;
+    std::memcpy(to, text.data(), width);
+    std::memcpy(to + std::min(text.size(), width), spaces.data(), width);
+    std::memcpy(to + width, "\r\n", 2);
+    used_ += width + 2;
   }
   /// Adds a line end, CR LF.
   void end_line() { put("\r\n"); }

@@ -30,7 +30,8 @@ void mark_sse2(const char* chunks, std::size_t count, std::uint64_t* controls) {
   for (std::size_t c = 0; c < count; ++c) {
     std::uint64_t characters = 0;
     for (std::size_t i = 0; i < chunk_size; i += 16) {
-      const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(chunks + c * chunk_size + i));
+      const __m128i v =
+          _mm_load_si128(reinterpret_cast<const __m128i*>(chunks + c * chunk_size + i));
       const int flags = _mm_movemask_epi8(_mm_adds_epu8(v, add));
       characters |= std::uint64_t{static_cast<std::uint16_t>(flags)} << i;
     }
@@ -123,18 +124,20 @@ void PlainLines::resume() {
   controls_ = *mark_ & ~std::uint64_t{0} << offset % chunk_size;
 }
 
-bool PlainLines::more_after_empty_line() const {
+bool PlainLines::more_lines_shown_at(const char* next) const {
   const char* const end = source_.end_;
+  if (next == end) return false;
+  if (!LineSource::is_special(*next)) return true;  // a line with characters remains
   // The length of the LF or CR LF at `p` (before `end`), or 0.
   const auto line_end_at = [end](const char* p) -> std::size_t {
     if (*p == '\n') return 1;
     return *p == '\r' && p + 1 != end && p[1] == '\n' ? 2 : 0;
   };
-  const char* p = source_.pos_;
-  const std::size_t taken = line_end_at(p);
+  // An empty line remains; so does more when a character or another line end follows it.
+  const std::size_t taken = line_end_at(next);
   if (taken == 0) return false;
-  p += taken;
-  return p != end && (!LineSource::is_special(*p) || line_end_at(p) != 0);
+  next += taken;
+  return next != end && (!LineSource::is_special(*next) || line_end_at(next) != 0);
 }
 
 }  // namespace vorndal

@@ -78,13 +78,26 @@ class PlainLines {
       chunk += chunk_size;
       controls = *++mark;
     };
+    // The source is told where the lines taken end when the run ends, also by a throw from
+    // `on_line`, rather than line by line.
+    struct Taken {
+      LineSource& source;
+      const char* at;
+      void tell() const {
+        if (at != source.pos_) {
+          source.pos_ = at;
+          source.previous_byte_ = '\n';
+        }
+      }
+      ~Taken() { tell(); }
+    } taken{s, s.pos_};
     RunEnd outcome;
     const char* start = s.pos_;
     for (;;) {
       // The first control code at or after `start`. The NUL after the bytes read is one (and bits
       // past it are all set), so no test of the end is needed here or below.
       while (controls == 0) next_chunk();
-      const char* const first = chunk + std::countr_zero(controls);
+      const char* const first = chunk + static_cast<unsigned>(std::countr_zero(controls));
       const char* line_end = first;
       if (*first == '\r') {
         // The one control code a plain line may hold: the CR of its CR LF.
@@ -109,14 +122,18 @@ class PlainLines {
         controls &= controls - 1;
       }
       const char* const next = line_end + 1;
-      s.pos_ = next;
-      s.previous_byte_ = '\n';
+      taken.at = next;
       if (!on_line(std::string_view(start, length))) {
         outcome = RunEnd::stopped;
         break;
       }
-      // The end test: a character next shows that a line with characters remains.
-      if (static_cast<unsigned char>(*next) <= highest_control && !more_lines_shown()) {
+      // The end test: a character next shows that a line with characters remains, and so does an
+      // empty line (CR LF) before a character. The NUL after the bytes read stops both tests.
+      const auto is_character = [](char c) {
+        return static_cast<unsigned char>(c) > highest_control;
+      };
+      if (!is_character(*next) && !(next[0] == '\r' && next[1] == '\n' && is_character(next[2])) &&
+          !more_lines_shown_at(next)) {
         outcome = RunEnd::end_unknown;
         break;
       }
@@ -126,6 +143,7 @@ class PlainLines {
     chunk_ = chunk;
     mark_ = mark;
     controls_ = controls;
+    taken.tell();
 #ifndef NDEBUG
     left_at_ = s.pos_;
 #endif
@@ -136,16 +154,14 @@ class PlainLines {
   /// character comes next, or an empty line and then a character or a line end. False when only
   /// `end_of_input` can tell. Takes nothing.
   bool more_lines_shown() const {
-    const char* const next = source_.pos_;
-    if (next == source_.end_ || source_.held_line_end_) return false;
-    return !LineSource::is_special(*next) || more_after_empty_line();
+    return !source_.held_line_end_ && more_lines_shown_at(source_.pos_);
   }
 
  private:
   /// Marks the whole block the source holds, and the chunk after its end as all control codes.
   void mark_block();
-  /// At an LF or CR: true when it ends an empty line and a character or another line end follows.
-  bool more_after_empty_line() const;
+  /// `more_lines_shown` with the reading position at `next` and no look-ahead held.
+  bool more_lines_shown_at(const char* next) const;
 
   LineSource& source_;
   MarkMethod method_;
@@ -153,7 +169,7 @@ class PlainLines {
   std::size_t marked_fill_ = 0;  // the block (by its fill count) that `marks_` describe; 0: none
   const char* chunk_ = nullptr;  // the chunk holding the reading position
   const std::uint64_t* mark_ = nullptr;  // its marks
-  std::uint64_t controls_ = 0;  // its control codes at or after the reading position
+  std::uint64_t controls_ = 0;           // its control codes at or after the reading position
 #ifndef NDEBUG
   const char* left_at_ = nullptr;  // where `take_lines` or `resume` left the source, to check that
   std::size_t left_fill_ = 0;      // nothing else has read it since
