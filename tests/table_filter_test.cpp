@@ -5,14 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "filter/profile.h"
 #include "support/memory_stream.h"
+#include "support/scan_record.h"
 #include "text/failure.h"
 #include "text/line_source.h"
 #include "text/output.h"
+#include "text/plain_lines.h"
 
 namespace vorndal {
 namespace {
@@ -198,6 +202,102 @@ TEST(Profile, SectionLayout) {
                    "  31 ... 35               0", "  36 ... 40               0",
                    "  41 ... 45               0", "  46 ... 50               0",
                    "  51 ... 100              0", " 101 .......              1"}));
+}
+
+// Taking plain lines in place must give exactly what reading every line exactly gives. The tables
+// put line ends, CR LF pairs, control codes and long lines at every offset of a chunk and across
+// block ends; each is read with blocks from 1 byte to the largest, and with a writer that has no
+// room, little room and plenty.
+std::string fixture(const char* name) {
+  std::ifstream in(std::string(VORNDAL_FIXTURES) + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Lines of every length from 0 to 130, each ended by `line_end`: routine rows, source lines and
+// empty lines in turn, so that every kind of line ends at every offset of a chunk.
+std::string every_length(const std::string& line_end) {
+  std::string table;
+  for (std::size_t length = 0; length <= 130; ++length) {
+    std::string line = length % 3 == 0 ? row("r", " 25") : length % 3 == 1 ? file_line : "";
+    line.resize(length, 'x');
+    table += line + line_end;
+  }
+  return table;
+}
+
+const struct {
+  const char* what;
+  std::string table;
+  Integer threshold = 10;
+} reading_cases[] = {
+    {.what = "the worked example", .table = fixture("EXAMPLE.TBL")},
+    {.what = "every length, CR LF", .table = every_length("\r\n")},
+    {.what = "every length, LF", .table = every_length("\n")},
+    {.what = "every length, then no stop line", .table = every_length("\r\n") + row("last", " 30")},
+    {.what = "control codes inside lines",
+     .table = lines({row("cr", " 12") + "\rX", file_line + "\x1a" + "z", "\t" + file_line,
+                     row("tab\t", " 15"), std::string("nul\0byte", 8), "high \xff\x80 bytes",
+                     row("r", " 40")})},
+    {.what = "page breaks",
+     .table = "\f" + file_line + "\f" + row("a", " 20") + "\r\n\f\f" + row("b", " 30") +
+              "\r\n\r\f" + file_line + "\r\n"},
+    {.what = "lone CRs and CR before CR LF",
+     .table =
+         file_line + "\r\r\n" + row("a", " 20") + "\r" + "\r\n\r\r\n" + row("b", " 22") + "\r\n"},
+    {.what = "lines of 99, 100 and 101 characters",
+     .table = lines({std::string(99, 'a'), std::string(100, 'b'), std::string(101, 'c'),
+                     row("r", " 11") + std::string(99 - 71, 'd'), std::string(100, ' '),
+                     row("r", " 12")})},
+    {.what = "empty lines at the end, 1 to 4",
+     .table = lines({file_line, row("r", " 30"), "", "", "", ""})},
+    {.what = "Ctrl-Z at the end", .table = lines({file_line, row("r", " 30")}) + "\x1a\x1a"},
+    {.what = "FF at the end", .table = lines({file_line, row("r", " 30")}) + "\f"},
+    {.what = "the stop line, then more", .table = lines({file_line, "  TOTALS", row("r", " 30")})},
+    {.what = "near stop lines",
+     .table = lines({"  TOTAL", "  TOTALITY      7", " TOTALS", "  TOTALS"})},
+    {.what = "complexity fields",
+     .table = lines({row("a", "+12"), row("b", "-12"), row("c", " -5"), row("d", " +5"),
+                     row("e", "\t 5"), row("f", " \t5"), row("g", "1 5"), row("h", "2E2"),
+                     row("i", "007"), row("j", "1_5"), "  short          9", "  global/file    7"}),
+     .threshold = 0},
+    {.what = "a bad complexity field", .table = lines({file_line, row("r", "1#5"), file_line})},
+};
+
+TEST(FilterTable, InPlaceReadingGivesWhatExactReadingGives) {
+  for (const auto& c : reading_cases) {
+    SCOPED_TRACE(c.what);
+    const ScanRecord exact = record_scan(c.table, c.threshold, {.reading = LineReading::exact});
+    for (const std::size_t block : {1, 2, 3, 7, 63, 64, 65, 127, 4096, 65536, 262144}) {
+      for (const std::size_t capacity : {0, 100, 4096}) {
+        SCOPED_TRACE(testing::Message() << "block " << block << ", writer " << capacity);
+        EXPECT_EQ(record_scan(c.table, c.threshold, {.block = block, .capacity = capacity}), exact);
+      }
+    }
+    const ScanRecord cut = record_scan(c.table, c.threshold, {.pieces = {1, 70, 3, 200}});
+    EXPECT_EQ(cut, exact);
+  }
+}
+
+// The ways of marking control codes agree byte for byte; the build without the vector code has
+// only the plain one.
+TEST(PlainLines, EveryMarkMethodMarksTheSameBytes) {
+  struct alignas(64) Chunks {
+    char bytes[4 * chunk_size];
+  } chunks;
+  for (std::size_t i = 0; i < sizeof chunks.bytes; ++i) {
+    chunks.bytes[i] = static_cast<char>(i * 37 % 256);
+  }
+  std::uint64_t plain[4], other[4];
+  mark_controls(MarkMethod::plain, chunks.bytes, 4, plain);
+  for (std::size_t i = 0; i < sizeof chunks.bytes; ++i) {
+    const bool control = static_cast<unsigned char>(chunks.bytes[i]) <= 26;
+    EXPECT_EQ((plain[i / chunk_size] >> i % chunk_size & 1) != 0, control) << i;
+  }
+  for (const MarkMethod method : {MarkMethod::sse2, MarkMethod::avx2}) {
+    if (method > best_mark_method()) break;
+    mark_controls(method, chunks.bytes, 4, other);
+    EXPECT_TRUE(std::equal(plain, plain + 4, other)) << static_cast<int>(method);
+  }
 }
 
 }  // namespace

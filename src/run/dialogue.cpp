@@ -29,7 +29,8 @@ class NegativeThreshold : public Failure {
   NegativeThreshold() : Failure("negative threshold") {}
 };
 
-constexpr std::size_t report_capacity = std::size_t{64} * 1024;
+// Each of the report writer's two buffers; the background writer stores one while the other fills.
+constexpr std::size_t report_capacity = std::size_t{256} * 1024;
 
 constexpr std::string_view banner[] = {
     "    Tool to parse the VORNDAL output files for all routines",
@@ -90,9 +91,10 @@ void ask_questions(Output& console, std::string_view path_variable, DialogueStat
     state.temporary_report.emplace();
     state.out_file.emplace(state.temporary_report->take_file(), report_capacity);
   } else {
+    // An old report is emptied by the report's writer, alongside the scan.
     state.out_file.emplace(create_report(normalise_name(state.line_buffer.text()), state.in_file,
-                                         standard_input_file()),
-                           report_capacity);
+                                         standard_input_file(), Emptying::by_writer),
+                           report_capacity, true);
   }
 
   questions.ask("Enter complexity threshold (e.g., 20)    ==>  ", state.line_buffer);

@@ -126,7 +126,8 @@ FileIdentity standard_input_file() {
   return FileIdentity{.device = st.st_dev, .inode = st.st_ino, .mode = st.st_mode};
 }
 
-File create_report(const FileName& name, const TableFile& table, const FileIdentity& answers) {
+File create_report(const FileName& name, const TableFile& table, const FileIdentity& answers,
+                   Emptying emptying) {
   if (name.normalised.empty()) throw BadName("no report name");
   if (is_device_name(name.normalised)) throw BadName("device is no report");
   if (name.normalised == table.opened_name) throw FileRefused("report named as the table", 0);
@@ -141,7 +142,7 @@ File create_report(const FileName& name, const TableFile& table, const FileIdent
     throw FileRefused("report is the file standard input reads", 0);
   }
   clear_nonblocking(file.fd());
-  if (report.is_regular() && ::ftruncate(file.fd(), 0) != 0) {
+  if (emptying == Emptying::at_once && report.is_regular() && ::ftruncate(file.fd(), 0) != 0) {
     throw_system_failure<FileRefused>("ftruncate");
   }
   return file;

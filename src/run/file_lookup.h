@@ -37,11 +37,17 @@ TableFile open_table(const FileName& name, std::string_view path_variable);
 /// input is open and its identity cannot be read.
 FileIdentity standard_input_file();
 
+/// When an existing report is emptied: here, or by the report's writer before its first byte
+/// (`ReportFile` with `empty_first`), which takes the system's freeing of a large old report off
+/// the scan.
+enum class Emptying { at_once, by_writer };
+
 /// Creates the report file named by `name`, replacing an existing one, but never the table nor
 /// the file standard input reads from (`answers`): a name equal to the table's opened name, or a
 /// file that is one of them under another name (a link, another path), is refused before anything
 /// is created or emptied. Throws BadName or FileRefused.
-File create_report(const FileName& name, const TableFile& table, const FileIdentity& answers);
+File create_report(const FileName& name, const TableFile& table, const FileIdentity& answers,
+                   Emptying emptying = Emptying::at_once);
 
 /// A temporary report "TEMPxx$$.$$$" in the current directory, created for this run alone.
 class TemporaryReport {

@@ -1,20 +1,32 @@
 #include "run/report_file.h"
 
+#include "text/interrupts.h"
+
 namespace vorndal {
 
-ReportFile::ReportFile(File file, std::size_t capacity)
-    : file_(std::move(file)), sink_(file_.fd()), output_(sink_, capacity) {}
+namespace {
+
+std::unique_ptr<ByteSink> sink_for(int fd, bool empty_first) {
+  if (may_block(fd)) return std::make_unique<FdSink>(fd);
+  // Only a regular file is emptied; a block device is written over as it stands.
+  return std::make_unique<BackgroundSink>(fd, empty_first && identity_of(fd).is_regular());
+}
+
+}  // namespace
+
+ReportFile::ReportFile(File file, std::size_t capacity, bool empty_first)
+    : file_(std::move(file)), sink_(sink_for(file_.fd(), empty_first)), output_(*sink_, capacity) {}
 
 ReportFile::~ReportFile() {
   try {
-    output_.flush();
+    output_.finish();
   } catch (...) {
     // What could not be stored is lost either way; the file is closed below all the same.
   }
 }
 
 void ReportFile::close() {
-  output_.flush();
+  output_.finish();
   file_.close();
 }
 

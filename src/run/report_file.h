@@ -1,8 +1,9 @@
 #pragma once
 // The report as the run holds it: its descriptor, the sink over it and the writer that collects
-// text for it, owned together so that the text is always handed on before the file is closed.
+// text for it, owned together so that the text is always stored before the file is closed.
 
 #include <cstddef>
+#include <memory>
 
 #include "text/byte_stream.h"
 #include "text/file_descriptor.h"
@@ -13,21 +14,26 @@ namespace vorndal {
 /// An open report file with its writer.
 class ReportFile {
  public:
-  /// Takes over `file`; the writer collects up to `capacity` bytes before handing them on.
-  ReportFile(File file, std::size_t capacity);
+  /// Takes over `file`; the writer collects up to `capacity` bytes before handing them on. A file
+  /// that never makes the tool wait (a regular file) is written from a thread of its own, which
+  /// takes the system's copying off the scan; any other (a pipe, a terminal) is written at once,
+  /// with interrupts let in while it waits.
+  /// With `empty_first`, a regular file is emptied before the first byte is stored (and a failure
+  /// to do so is a FileRefused, thrown where the writer next hands text on).
+  ReportFile(File file, std::size_t capacity, bool empty_first = false);
   ReportFile(const ReportFile&) = delete;
   ReportFile& operator=(const ReportFile&) = delete;
-  /// Hands on what is held and closes the file, ignoring failures: the run is ending already.
+  /// Stores what is held and closes the file, ignoring failures: the run is ending already.
   ~ReportFile();
 
   Output& output() { return output_; }
   int fd() const { return file_.fd(); }
-  /// Hands on what is held, then closes the file. Throws WriteError.
+  /// Stores what is held, then closes the file. Throws WriteError.
   void close();
 
  private:
   File file_;
-  FdSink sink_;
+  std::unique_ptr<ByteSink> sink_;
   Output output_;
 };
 

@@ -50,4 +50,60 @@ void FdSink::write(std::string_view bytes) {
   }
 }
 
+BackgroundSink::BackgroundSink(int fd, bool empty_first)
+    : fd_(fd), sink_(fd), busy_(empty_first), thread_([this] { store_pieces(); }) {}
+
+BackgroundSink::~BackgroundSink() {
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !busy_; });
+    ending_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+void BackgroundSink::write(std::string_view bytes) {
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !busy_; });
+    if (failure_) std::rethrow_exception(failure_);
+    piece_ = bytes;
+    busy_ = true;
+  }
+  changed_.notify_all();
+}
+
+void BackgroundSink::finish() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return !busy_; });
+  if (failure_) std::rethrow_exception(failure_);
+}
+
+void BackgroundSink::store_pieces() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return busy_ || ending_; });
+    if (!busy_) return;
+    if (!failure_) {
+      const std::string_view piece = piece_;  // none: the emptying, which comes first
+      lock.unlock();
+      std::exception_ptr failure;
+      try {
+        if (piece.data() == nullptr) {
+          if (::ftruncate(fd_, 0) != 0) throw_system_failure<FileRefused>("ftruncate");
+        } else {
+          sink_.write(piece);
+        }
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      lock.lock();
+      failure_ = failure;
+    }
+    busy_ = false;
+    changed_.notify_all();
+  }
+}
+
 }  // namespace vorndal

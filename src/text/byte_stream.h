@@ -3,8 +3,12 @@
 // hands its text to, and their forms over a file descriptor. Test doubles held in memory live
 // apart, with the tests.
 
+#include <condition_variable>
 #include <cstddef>
+#include <exception>
+#include <mutex>
 #include <string_view>
+#include <thread>
 
 namespace vorndal {
 
@@ -34,8 +38,12 @@ class ByteSink {
  public:
   virtual ~ByteSink() = default;
   /// Stores all of `bytes` or throws: WriteError when fewer are stored (a full disk, a closed
-  /// pipe), Interrupted when an interrupt arrives while waiting for a pipe or terminal.
+  /// pipe), Interrupted when an interrupt arrives while waiting for a pipe or terminal. A sink may
+  /// store them after it returns, reading `bytes` until the next `write` or `finish`: the caller
+  /// leaves them unchanged until then.
   virtual void write(std::string_view bytes) = 0;
+  /// Returns when every byte handed over is stored; throws what storing them threw.
+  virtual void finish() {}
 };
 
 /// Writes to a file descriptor it does not own.
@@ -47,6 +55,39 @@ class FdSink final : public ByteSink {
  private:
   int fd_;
   bool may_block_;
+};
+
+/// Writes to a regular file it does not own from a thread of its own, one piece at a time, so that
+/// the system's copying of a large report overlaps the scan. Every piece is stored in order and
+/// whole, or storing stops at the first failure, as writing at once would; what follows a failure
+/// is never stored. For files that never make the tool wait: interrupts are not let in here.
+class BackgroundSink final : public ByteSink {
+ public:
+  /// With `empty_first`, the thread first empties the file (a failure is a FileRefused), so that
+  /// no byte of what it held stays after what is stored.
+  BackgroundSink(int fd, bool empty_first);
+  BackgroundSink(const BackgroundSink&) = delete;
+  BackgroundSink& operator=(const BackgroundSink&) = delete;
+  /// Stores what was handed over, then ends the thread; a failure is ignored: the run is ending.
+  ~BackgroundSink() override;
+
+  /// Waits for the piece before, throws its failure (and then every later call does), and hands
+  /// `bytes` to the thread.
+  void write(std::string_view bytes) override;
+  void finish() override;
+
+ private:
+  void store_pieces();
+
+  int fd_;
+  FdSink sink_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string_view piece_;  // handed over and not yet stored
+  bool busy_ = false;       // `piece_`, or the emptying, is waiting or under way
+  bool ending_ = false;
+  std::exception_ptr failure_;
+  std::thread thread_;  // last: started when everything it uses is ready
 };
 
 }  // namespace vorndal
