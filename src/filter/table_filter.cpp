@@ -36,7 +36,7 @@ bool is_blank(char c) {
     if (is_blank(middle) || middle == '+') return static_cast<Integer>(last);
     if (middle == '-') return static_cast<Integer>(-last);
   }
-  return to_integer(line.text().substr(16, 3));
+  return to_integer(line.at(17, 3));
 }
 
 // Handles one line that is not the stop line. Inlined into both ways of reading a line, which

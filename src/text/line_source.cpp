@@ -19,8 +19,9 @@ constexpr unsigned char ff = 12;
 constexpr unsigned char cr = 13;
 constexpr unsigned char ctrl_z = 26;
 
-// Bytes a block may be read past its end by the vector scans (16 bytes here, eight 64-byte chunks
-// in the plain-line scan); they are allocated, never used.
+// Room after the block: the NUL that follows the bytes read, and what may be read past them (16
+// bytes by the search here, a 64-byte chunk by the plain-line marks, 75 bytes from the start of a
+// routine row by the report's row copy). Allocated, never used as text.
 constexpr std::size_t scan_slack = 512;
 
 constexpr std::size_t page_count(std::size_t block_size) {

@@ -45,6 +45,10 @@ class LineView {
   std::string_view text() const { return text_; }
   /// True when the line's own characters reach `position`.
   bool reaches(std::size_t position) const { return position <= text_.size(); }
+  /// The characters of positions `first`..`first + count - 1`, which the line must reach.
+  std::string_view at(std::size_t first, std::size_t count) const {
+    return text_.substr(first - 1, count);
+  }
   /// The character at `position`, counted from 1; a space past the end.
   char at(std::size_t position) const {
     return position <= text_.size() ? text_[position - 1] : ' ';

@@ -61,10 +61,11 @@ class PlainLines {
     end_unknown,  // only `end_of_input` can tell whether another line follows
   };
 
-  /// Takes plain lines one after another, leaving the source after each exactly as `read_line`
-  /// would have, and calls `on_line(characters)` for each. When it returns true and the block shows
-  /// that `end_of_input` would say false, calls `on_more()` and goes on with the next line. The
-  /// characters stay valid until the source reads again.
+  /// Takes plain lines one after another and calls `on_line(characters)` for each. When it returns
+  /// true and the block shows that `end_of_input` would say false, calls `on_more()` and goes on
+  /// with the next line. On return, and when `on_line` throws, the source stands exactly where
+  /// `read_line` would have left it after the last line taken. The characters stay valid until the
+  /// source reads again.
   template <class OnLine, class OnMore>
   RunEnd take_lines(OnLine&& on_line, OnMore&& on_more) {
     LineSource& s = source_;
@@ -150,17 +151,12 @@ class PlainLines {
     return outcome;
   }
 
-  /// True when `end_of_input` would now say false and the bytes in the block already show it: a
-  /// character comes next, or an empty line and then a character or a line end. False when only
-  /// `end_of_input` can tell. Takes nothing.
-  bool more_lines_shown() const {
-    return !source_.held_line_end_ && more_lines_shown_at(source_.pos_);
-  }
-
  private:
   /// Marks the whole block the source holds, and the chunk after its end as all control codes.
   void mark_block();
-  /// `more_lines_shown` with the reading position at `next` and no look-ahead held.
+  /// True when `end_of_input` would say false with the reading position at `next` (and no
+  /// look-ahead held), and the bytes in the block already show it: a character comes next, or an
+  /// empty line and then a character or a line end. False when only `end_of_input` can tell.
   bool more_lines_shown_at(const char* next) const;
 
   LineSource& source_;
