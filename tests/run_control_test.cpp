@@ -351,6 +351,25 @@ TEST(Dialogue, ReportNeverReplacesTheTable) {
   }
 }
 
+// With the answers redirected from a file, a report that is that file (by its name or through a
+// link) is refused at the second answer, before the file is emptied.
+TEST(Dialogue, ReportNeverReplacesTheAnswersFile) {
+  const std::string answers_name = "ANSWERS.TXT";
+  for (const std::string report : {"ANSWERS.TXT", "answers.txt", "LINK.TXT"}) {
+    SCOPED_TRACE(report);
+    ScratchDir dir;
+    dir.put("T.TBL", table);
+    const std::string answers = "T.TBL\n" + report + "\n10\nC\n";
+    dir.put(answers_name, answers);
+    ASSERT_EQ(::symlink(answers_name.c_str(), (dir.path() / "LINK.TXT").c_str()), 0);
+    const RunResult result = run_tool_answering_from(dir, answers_name);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.console, transcript(2, true));
+    EXPECT_EQ(dir.get(answers_name), answers);
+    EXPECT_EQ(dir.get("T.TBL"), table);
+  }
+}
+
 TEST(Dialogue, TemporaryReportLeavesOthersAlone) {
   ScratchDir dir;
   dir.put("T.TBL", table);

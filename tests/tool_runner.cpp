@@ -53,12 +53,14 @@ std::map<std::string, std::string> ScratchDir::files() const {
   return found;
 }
 
-RunResult run_tool(const ScratchDir& dir, const std::string& input,
-                   const std::string& path_variable, Console console, const std::string& argument) {
-  // Everything goes through files outside the directory, so that the tool sees only its own.
+namespace {
+
+// Runs the tool in `dir` with standard input read from the file `in`.
+RunResult run_with_input(const ScratchDir& dir, const std::string& in,
+                         const std::string& path_variable, Console console,
+                         const std::string& argument) {
+  // Everything else goes through files outside the directory, so that the tool sees only its own.
   ScratchDir io;
-  io.put("in", input);
-  const std::string in = (io.path() / "in").string();
   const std::string out = (io.path() / "out").string();
   const std::string err = (io.path() / "err").string();
   int closed_pipe[2] = {-1, -1};
@@ -104,6 +106,19 @@ RunResult run_tool(const ScratchDir& dir, const std::string& input,
   result.console = io.get("out").value_or("");
   result.errors = *io.get("err");
   return result;
+}
+
+}  // namespace
+
+RunResult run_tool(const ScratchDir& dir, const std::string& input,
+                   const std::string& path_variable, Console console, const std::string& argument) {
+  ScratchDir answers;
+  answers.put("in", input);
+  return run_with_input(dir, (answers.path() / "in").string(), path_variable, console, argument);
+}
+
+RunResult run_tool_answering_from(const ScratchDir& dir, const std::string& answers_name) {
+  return run_with_input(dir, (dir.path() / answers_name).string(), "", Console::captured, "");
 }
 
 std::string banner_text() {

@@ -39,6 +39,10 @@ RunResult run_tool(const ScratchDir& dir, const std::string& input,
                    const std::string& path_variable = "", Console console = Console::captured,
                    const std::string& argument = "");
 
+/// Runs the tool in `dir` with standard input read from the file `answers_name` of `dir`, as
+/// `vorndal-filter < answers_name` would.
+RunResult run_tool_answering_from(const ScratchDir& dir, const std::string& answers_name);
+
 /// What the console shows before the first answer is read.
 std::string banner_text();
 /// The console of a run that asked `asked` questions, ending with the failure message if `failed`.
