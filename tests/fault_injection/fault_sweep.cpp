@@ -321,6 +321,19 @@ bool temporary_name(const std::string& name) {
   return name.size() == 12 && name.compare(0, 4, "TEMP") == 0 && name.compare(6, 6, "$$.$$$") == 0;
 }
 
+// The calls of a run as the library counted them: phase ("before", "main", "after") and kind.
+std::map<std::pair<std::string, std::string>, unsigned long> counts_of(const std::string& log) {
+  std::map<std::pair<std::string, std::string>, unsigned long> counts;
+  std::istringstream lines(log);
+  std::string word, phase, kind;
+  unsigned long count = 0;
+  while (lines >> word) {
+    if (word == "calls" && lines >> phase >> kind >> count) counts[{phase, kind}] = count;
+    std::getline(lines, word);
+  }
+  return counts;
+}
+
 // What went wrong in a run, or nothing when everything held.
 std::vector<std::string> violations(const Scenario& scenario, const Outcome& outcome,
                                     const ScratchDir& dir) {
@@ -329,6 +342,13 @@ std::vector<std::string> violations(const Scenario& scenario, const Outcome& out
   if (outcome.hung) fail("no end within the time limit");
   if (outcome.signal != 0) fail("ended by signal " + std::to_string(outcome.signal));
   if (outcome.hung || outcome.signal != 0) return found;
+  // Every call of the tool's own is made inside main, none in static constructors, destructors or
+  // exit handlers, where no failure could be told.
+  for (const auto& [key, count] : counts_of(outcome.log)) {
+    if (key.first != "main") {
+      fail(std::to_string(count) + " " + key.second + " calls " + key.first + " main");
+    }
+  }
 
   const int status = outcome.status;
   const bool complete = status == scenario.complete_status;
@@ -413,19 +433,6 @@ void print_result(const std::string& kind, const Result& result) {
   std::printf("\n");
 }
 
-// The calls of a run as the library counted them: phase ("before", "main", "after") and kind.
-std::map<std::pair<std::string, std::string>, unsigned long> counts_of(const std::string& log) {
-  std::map<std::pair<std::string, std::string>, unsigned long> counts;
-  std::istringstream lines(log);
-  std::string word, phase, kind;
-  unsigned long count = 0;
-  while (lines >> word) {
-    if (word == "calls" && lines >> phase >> kind >> count) counts[{phase, kind}] = count;
-    std::getline(lines, word);
-  }
-  return counts;
-}
-
 int sweep() {
   std::vector<Case> cases;
   std::vector<std::string> problems;
@@ -445,11 +452,7 @@ int sweep() {
     std::printf("%s: calls in main:", scenario.what);
     for (const auto& [key, count] : counts_of(outcome.log)) {
       const auto& [phase, kind] = key;
-      if (phase != "main") {
-        problems.push_back(describe(counting) + ": " + std::to_string(count) + " " + kind +
-                           " calls " + phase + " main");
-        continue;
-      }
+      if (phase != "main") continue;  // a violation of its own, above
       std::printf(" %s %lu", kind.c_str(), count);
       const auto known = std::find_if(std::begin(call_errors), std::end(call_errors),
                                       [&](const CallErrors& e) { return kind == e.kind; });
