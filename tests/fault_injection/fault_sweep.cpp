@@ -450,7 +450,12 @@ int sweep() {
                          std::to_string(outcome.status));
     }
     std::printf("%s: calls in main:", scenario.what);
-    for (const auto& [key, count] : counts_of(outcome.log)) {
+    const auto counts = counts_of(outcome.log);
+    if (counts.count({"main", "read"}) == 0 || counts.count({"main", "write"}) == 0) {
+      problems.push_back(describe(counting) +
+                         ": the library saw no reads or writes (is the tool linked statically?)");
+    }
+    for (const auto& [key, count] : counts) {
       const auto& [phase, kind] = key;
       if (phase != "main") continue;  // a violation of its own, above
       std::printf(" %s %lu", kind.c_str(), count);
