@@ -72,30 +72,39 @@ const Scenario scenarios[] = {
 };
 
 // The errors each kind of call is swept with. A short transfer is "short"; errors that only say
-// "try again" are made once, the others also from then on.
+// "try again" are made once, the others also from then on. The tool takes the `absorbed` ones in
+// its stride (it transfers the rest, retries, or has nothing to lose): with one of them the run
+// must end exactly as without a fault.
 struct CallErrors {
   const char* kind;
   std::vector<const char*> errors;
+  std::vector<const char*> absorbed = {};
 };
 
 const CallErrors call_errors[] = {
     {.kind = "open", .errors = {"ENOSPC", "EIO", "EINTR", "ENOMEM", "EMFILE"}},
-    {.kind = "read", .errors = {"EIO", "EINTR", "EAGAIN", "short"}},
-    {.kind = "write", .errors = {"ENOSPC", "EIO", "EINTR", "EAGAIN", "short"}},
-    {.kind = "close", .errors = {"EIO", "EINTR", "ENOSPC"}},
+    {.kind = "read",
+     .errors = {"EIO", "EINTR", "EAGAIN", "short"},
+     .absorbed = {"EINTR", "EAGAIN", "short"}},
+    {.kind = "write",
+     .errors = {"ENOSPC", "EIO", "EINTR", "EAGAIN", "short"},
+     .absorbed = {"EINTR", "EAGAIN", "short"}},
+    // After EINTR the descriptor is closed all the same.
+    {.kind = "close", .errors = {"EIO", "EINTR", "ENOSPC"}, .absorbed = {"EINTR"}},
     {.kind = "fstat", .errors = {"EIO", "ENOMEM"}},
     {.kind = "lstat", .errors = {"EIO", "ENOMEM"}},
     {.kind = "stat", .errors = {"EIO", "ENOMEM"}},
     {.kind = "ftruncate", .errors = {"EIO", "EINTR"}},
-    {.kind = "unlink", .errors = {"EIO", "EINTR", "EBUSY"}},
+    {.kind = "unlink", .errors = {"EIO", "EINTR", "EBUSY"}, .absorbed = {"EINTR"}},
     // Changing the status flags fails only for a bad request; what is swept is that a failure is
     // noticed at all.
     {.kind = "fcntl", .errors = {"EINTR", "ENOMEM"}},
-    {.kind = "ppoll", .errors = {"EINTR", "ENOMEM"}},
+    // A wait that fails leaves the read or write that follows to tell.
+    {.kind = "ppoll", .errors = {"EINTR", "ENOMEM"}, .absorbed = {"EINTR", "ENOMEM"}},
     {.kind = "poll", .errors = {"EINTR", "ENOMEM"}},
     {.kind = "opendir", .errors = {"ENOMEM", "EMFILE"}},
     {.kind = "readdir", .errors = {"EIO"}},
-    {.kind = "closedir", .errors = {"EIO"}},
+    {.kind = "closedir", .errors = {"EIO"}, .absorbed = {"EIO"}},  // a listing, read already
     {.kind = "rename", .errors = {"EIO", "ENOSPC", "EXDEV"}},
     {.kind = "link", .errors = {"EIO", "ENOSPC", "EXDEV"}},
     {.kind = "mkstemp", .errors = {"ENOSPC", "EIO", "EMFILE"}},
@@ -115,9 +124,12 @@ struct Fault {
   bool always = false;
 };
 
+struct Outcome;
+
 struct Case {
   const Scenario* scenario;
-  std::optional<Fault> fault;  // none: the counting run
+  std::optional<Fault> fault = std::nullopt;  // none: the counting run
+  const Outcome* absorbed_by = nullptr;       // for a fault absorbed: the run without it
 };
 
 std::string describe(const Case& c) {
@@ -287,13 +299,14 @@ bool console_holds(const std::string& console, int status) {
   return false;
 }
 
-// The names the library failed an unlink of.
+// The names the library failed an unlink of, with an error that a retry would not mend.
 std::set<std::string> failed_unlinks(const std::string& log) {
   std::set<std::string> names;
   std::istringstream lines(log);
   std::string word, kind, number, error, name;
   while (lines >> word) {
-    if (word == "injected" && lines >> kind >> number >> error >> name && kind == "unlink") {
+    if (word == "injected" && lines >> kind >> number >> error >> name && kind == "unlink" &&
+        !transient(error)) {
       names.insert(name);
     }
     std::getline(lines, word);
@@ -436,11 +449,12 @@ void print_result(const std::string& kind, const Result& result) {
 int sweep() {
   std::vector<Case> cases;
   std::vector<std::string> problems;
+  std::map<const Scenario*, Outcome> unfaulted;
   for (const Scenario& scenario : scenarios) {
     const ScratchDir dir;
     prepare(dir, scenario);
-    const Case counting{.scenario = &scenario, .fault = std::nullopt};
-    const Outcome outcome = run(dir, counting);
+    const Case counting{.scenario = &scenario};
+    const Outcome& outcome = unfaulted[&scenario] = run(dir, counting);
     for (const std::string& v : violations(scenario, outcome, dir)) {
       problems.push_back(describe(counting) + ": " + v);
     }
@@ -466,11 +480,15 @@ int sweep() {
         continue;
       }
       for (unsigned long at = 1; at <= count; ++at) {
-        for (const char* error : known->errors) {
-          cases.push_back({&scenario, Fault{.kind = kind, .at = at, .error = error}});
-          if (!transient(error)) {
+        for (const std::string error : known->errors) {
+          const bool absorbed = std::find(known->absorbed.begin(), known->absorbed.end(), error) !=
+                                known->absorbed.end();
+          for (const bool always : {false, true}) {
+            if (always && transient(error)) continue;
             cases.push_back(
-                {&scenario, Fault{.kind = kind, .at = at, .error = error, .always = true}});
+                {.scenario = &scenario,
+                 .fault = Fault{.kind = kind, .at = at, .error = error, .always = always},
+                 .absorbed_by = absorbed ? &outcome : nullptr});
           }
         }
       }
@@ -491,6 +509,13 @@ int sweep() {
         prepare(dir, *c.scenario);
         const Outcome outcome = run(dir, c);
         found = violations(*c.scenario, outcome, dir);
+        if (c.absorbed_by != nullptr &&
+            (outcome.status != c.absorbed_by->status || outcome.output != c.absorbed_by->output ||
+             outcome.errors != c.absorbed_by->errors)) {
+          found.push_back("the run does not end as without the fault: status " +
+                          std::to_string(outcome.status) + ", standard error \"" + outcome.errors +
+                          "\"");
+        }
         untouched = outcome.log.find("injected ") == std::string::npos;
       } catch (const std::exception& e) {
         found.push_back(std::string("the sweep could not run it: ") + e.what());
