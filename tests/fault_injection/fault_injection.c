@@ -7,10 +7,14 @@
 //
 // Configured through the environment, read when `main` starts:
 //   VORNDAL_FAULT_CALL    the kind of call to fail: open, read, write, close, fstat, lstat, ...
-//                         (see `kind_names`); unset: nothing fails, calls are only counted
+//                         (see `kind_names`); unset: nothing fails, calls are only counted. A
+//                         kind covers the call's every entry point: open is also open64, openat
+//                         and creat, fstat also fstat64, readdir also readdir64, unlink also
+//                         unlinkat, and so on
 //   VORNDAL_FAULT_AT      k, the 1-based number of that kind's call to fail
 //   VORNDAL_FAULT_ERROR   an errno name (ENOSPC, EIO, EINTR, EAGAIN, ENOMEM, EMFILE, EBUSY,
-//                         EXDEV, EPERM) or "short": read or write half of what was asked
+//                         EXDEV, EPERM, EACCES, EDQUOT) or "short": read or write half of what
+//                         was asked (a call of one byte then goes through)
 //   VORNDAL_FAULT_REPEAT  "once" (default) or "always": every call of the kind from the k-th on
 //   VORNDAL_FAULT_LOG     a file that receives, as the calls happen, "injected KIND K ERROR NAME"
 //                         for each failure made (NAME the path, or "-"), and at the end
@@ -52,6 +56,7 @@ enum kind {
   k_readdir,
   k_closedir,
   k_rename,
+  k_readlink,
   k_link,
   k_mkstemp,
   k_fchmod,
@@ -66,8 +71,9 @@ static const char* const kind_names[k_kinds] = {
     [k_stat] = "stat",       [k_ftruncate] = "ftruncate", [k_unlink] = "unlink",
     [k_fcntl] = "fcntl",     [k_ppoll] = "ppoll",         [k_poll] = "poll",
     [k_opendir] = "opendir", [k_readdir] = "readdir",     [k_closedir] = "closedir",
-    [k_rename] = "rename",   [k_link] = "link",           [k_mkstemp] = "mkstemp",
-    [k_fchmod] = "fchmod",   [k_fsync] = "fsync",         [k_dup] = "dup",
+    [k_rename] = "rename",   [k_readlink] = "readlink",   [k_link] = "link",
+    [k_mkstemp] = "mkstemp", [k_fchmod] = "fchmod",       [k_fsync] = "fsync",
+    [k_dup] = "dup",
 };
 
 enum phase { before_main, in_main, after_main, phases };
@@ -116,6 +122,7 @@ static int (*real_closedir)(DIR*);
 static int (*real_rename)(const char*, const char*);
 static int (*real_renameat)(int, const char*, int, const char*);
 static int (*real_renameat2)(int, const char*, int, const char*, unsigned);
+static ssize_t (*real_readlink)(const char*, char*, size_t);
 static int (*real_link)(const char*, const char*);
 static int (*real_linkat)(int, const char*, int, const char*, int);
 static int (*real_mkstemp)(char*);
@@ -171,6 +178,7 @@ static void find_real_calls(void) {
   FIND(rename);
   FIND(renameat);
   FIND(renameat2);
+  FIND(readlink);
   FIND(link);
   FIND(linkat);
   FIND(mkstemp);
@@ -530,6 +538,11 @@ int renameat(int from_dir, const char* from, int to_dir, const char* to) {
 int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned flags) {
   if (call_fails(k_rename, from)) FAIL_WITH(-1);
   return real_renameat2(from_dir, from, to_dir, to, flags);
+}
+
+ssize_t readlink(const char* path, char* to, size_t size) {
+  if (call_fails(k_readlink, path)) FAIL_WITH(-1);
+  return real_readlink(path, to, size);
 }
 
 int link(const char* from, const char* to) {

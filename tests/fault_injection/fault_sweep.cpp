@@ -106,6 +106,7 @@ const CallErrors call_errors[] = {
     {.kind = "readdir", .errors = {"EIO"}},
     {.kind = "closedir", .errors = {"EIO"}, .absorbed = {"EIO"}},  // a listing, read already
     {.kind = "rename", .errors = {"EIO", "ENOSPC", "EXDEV"}},
+    {.kind = "readlink", .errors = {"EIO", "ENOMEM"}},
     {.kind = "link", .errors = {"EIO", "ENOSPC", "EXDEV"}},
     {.kind = "mkstemp", .errors = {"ENOSPC", "EIO", "EMFILE"}},
     {.kind = "fchmod", .errors = {"EIO", "EPERM"}},
