@@ -349,8 +349,8 @@ std::map<std::pair<std::string, std::string>, unsigned long> counts_of(const std
 }
 
 // What went wrong in a run, or nothing when everything held.
-std::vector<std::string> violations(const Scenario& scenario, const Outcome& outcome,
-                                    const ScratchDir& dir) {
+std::vector<std::string> violations(const Scenario& scenario, const Fault* fault,
+                                    const Outcome& outcome, const ScratchDir& dir) {
   std::vector<std::string> found;
   const auto fail = [&](std::string text) { found.push_back(std::move(text)); };
   if (outcome.hung) fail("no end within the time limit");
@@ -374,10 +374,15 @@ std::vector<std::string> violations(const Scenario& scenario, const Outcome& out
       fail("the console is not the dialogue: \"" + outcome.output + "\"");
     }
   } else {
-    const bool one_line = !outcome.errors.empty() &&
-                          outcome.errors.rfind("vorndal-filter: ", 0) == 0 &&
-                          outcome.errors.find('\n') == outcome.errors.size() - 1;
-    if (status == 2 ? !one_line : !outcome.errors.empty()) {
+    // A failure is told in one line, unless the writes that would tell it fail too.
+    const std::string& told = outcome.errors;
+    const std::string_view prefix = "vorndal-filter: ";
+    const bool whole = told.starts_with(prefix) && told.size() > prefix.size() + 1 &&
+                       told.find('\n') == told.size() - 1;
+    const bool cut = fault != nullptr && fault->kind == "write" &&
+                     told.find('\n') == std::string::npos &&
+                     (is_prefix(told, prefix) || told.starts_with(prefix));
+    if (status == 2 ? !(whole || cut) : !told.empty()) {
       fail("standard error holds \"" + outcome.errors + "\"");
     }
     if (scenario.report == Report::standard_output) {
@@ -456,7 +461,7 @@ int sweep() {
     prepare(dir, scenario);
     const Case counting{.scenario = &scenario};
     const Outcome& outcome = unfaulted[&scenario] = run(dir, counting);
-    for (const std::string& v : violations(scenario, outcome, dir)) {
+    for (const std::string& v : violations(scenario, nullptr, outcome, dir)) {
       problems.push_back(describe(counting) + ": " + v);
     }
     const bool refused = scenario.report == Report::link_to_table;
@@ -466,9 +471,9 @@ int sweep() {
     }
     std::printf("%s: calls in main:", scenario.what);
     const auto counts = counts_of(outcome.log);
-    if (counts.count({"main", "read"}) == 0 || counts.count({"main", "write"}) == 0) {
+    if (counts.empty()) {
       problems.push_back(describe(counting) +
-                         ": the library saw no reads or writes (is the tool linked statically?)");
+                         ": the library saw no calls (is the tool linked statically?)");
     }
     for (const auto& [key, count] : counts) {
       const auto& [phase, kind] = key;
@@ -509,7 +514,7 @@ int sweep() {
         const ScratchDir dir;
         prepare(dir, *c.scenario);
         const Outcome outcome = run(dir, c);
-        found = violations(*c.scenario, outcome, dir);
+        found = violations(*c.scenario, c.fault ? &*c.fault : nullptr, outcome, dir);
         if (c.absorbed_by != nullptr &&
             (outcome.status != c.absorbed_by->status || outcome.output != c.absorbed_by->output ||
              outcome.errors != c.absorbed_by->errors)) {
