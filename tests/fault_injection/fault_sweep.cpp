@@ -6,11 +6,9 @@
 // that is not a true prefix of the complete one. Prints the cases per call kind; exits 1 when any
 // case does not hold, naming it so that it can be run by hand.
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,7 +128,7 @@ struct Outcome;
 struct Case {
   const Scenario* scenario;
   std::optional<Fault> fault = std::nullopt;  // none: the counting run
-  const Outcome* absorbed_by = nullptr;       // for a fault absorbed: the run without it
+  const Outcome* must_match = nullptr;        // for a fault absorbed: the run without it
 };
 
 std::string describe(const Case& c) {
@@ -494,7 +492,7 @@ int sweep() {
             cases.push_back(
                 {.scenario = &scenario,
                  .fault = Fault{.kind = kind, .at = at, .error = error, .always = always},
-                 .absorbed_by = absorbed ? &outcome : nullptr});
+                 .must_match = absorbed ? &outcome : nullptr});
           }
         }
       }
@@ -515,9 +513,9 @@ int sweep() {
         prepare(dir, *c.scenario);
         const Outcome outcome = run(dir, c);
         found = violations(*c.scenario, c.fault ? &*c.fault : nullptr, outcome, dir);
-        if (c.absorbed_by != nullptr &&
-            (outcome.status != c.absorbed_by->status || outcome.output != c.absorbed_by->output ||
-             outcome.errors != c.absorbed_by->errors)) {
+        if (c.must_match != nullptr &&
+            (outcome.status != c.must_match->status || outcome.output != c.must_match->output ||
+             outcome.errors != c.must_match->errors)) {
           found.push_back("the run does not end as without the fault: status " +
                           std::to_string(outcome.status) + ", standard error \"" + outcome.errors +
                           "\"");
