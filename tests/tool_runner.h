@@ -2,6 +2,9 @@
 // Runs the built tool as a user would: in a directory of its own, answers on standard input, and
 // tells what it showed, what it wrote to standard error and how it ended.
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -46,5 +49,33 @@ std::string transcript(int asked, bool failed);
 
 /// The bytes of a file of the test fixtures.
 std::string fixture(const std::string& name);
+
+/// True when the file system under `dir` tells names apart by letter case, so that `a.tbl` and
+/// `A.TBL` can stand side by side.
+bool distinguishes_letter_case(const ScratchDir& dir);
+
+/// Runs the tool as run_tool does (every file regular), but with SIGINT already pending when it
+/// starts: blocked and raised in the child before the exec, which keeps it pending.
+RunResult run_tool_interrupt_pending(const ScratchDir& dir, const std::string& input);
+
+/// The tool started in `dir` as run_tool starts it and left running, for the tests that make it
+/// wait: answers from a regular file, standard output and standard error into files.
+class StartedTool {
+ public:
+  StartedTool(const ScratchDir& dir, const std::string& input);
+  StartedTool(const StartedTool&) = delete;
+  StartedTool& operator=(const StartedTool&) = delete;
+  /// Kills and reaps a tool still running.
+  ~StartedTool();
+
+  /// Sends `sig` to the tool.
+  void send(int sig) const;
+  /// Waits up to `limit` for the tool to end: how it ended, or nothing while it still runs.
+  std::optional<RunResult> finish(std::chrono::milliseconds limit);
+
+ private:
+  ScratchDir io_;
+  pid_t pid_ = -1;
+};
 
 }  // namespace vorndal::testing
