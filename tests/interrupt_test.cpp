@@ -205,6 +205,14 @@ TEST(Interrupt, ReportPipeThatIsNotRead) {
     ::ioctl(reader, FIONREAD, &held);
   }
   EXPECT_GT(held, 0) << "the report reached the pipe";
+  // The reader takes one piece and stops: the pipe has room again, but not for all that waits.
+  char piece[4096];
+  EXPECT_EQ(::read(reader, piece, sizeof piece), static_cast<ssize_t>(sizeof piece));
+  for (int i = 0, now = 0; i < 200 && now < held; ++i) {
+    std::this_thread::sleep_for(10ms);
+    ::ioctl(reader, FIONREAD, &now);
+  }
+  std::this_thread::sleep_for(200ms);
   ASSERT_FALSE(tool.finish(0ms).has_value()) << "the tool waits for the pipe to drain";
   tool.send(SIGINT);
   const std::optional<RunResult> result = tool.finish(10s);

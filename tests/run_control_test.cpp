@@ -387,40 +387,46 @@ const DialogueCase dialogue_cases[] = {
                 {.kind = After::holds, .text = "Complexity Profile:          0 Modules\r\n"}}}},
 };
 
-TEST(Dialogue, AnswersAndFileNames) {
-  for (const DialogueCase& c : dialogue_cases) {
-    SCOPED_TRACE(c.what);
-    ScratchDir dir;
-    if (c.needs_letter_case && !distinguishes_letter_case(dir)) continue;
-    for (const auto& [name, bytes] : c.files) dir.put(name, bytes);
-    const RunResult result = run_tool(dir, c.answers, c.path_variable);
-    EXPECT_EQ(result.status, c.status);
-    EXPECT_EQ(result.console, transcript(c.asked, c.status == 2));
-    EXPECT_EQ(result.errors, "");
-    for (const auto& [name, expected] : c.after) {
-      SCOPED_TRACE(name);
-      const std::optional<std::string> bytes = dir.get(name);
-      switch (expected.kind) {
-        case After::absent:
-          EXPECT_FALSE(bytes.has_value());
-          break;
-        case After::empty:
-          EXPECT_EQ(bytes, "");
-          break;
-        case After::unchanged:
-          EXPECT_EQ(bytes, c.files.at(name));
-          break;
-        case After::holds:
-          ASSERT_TRUE(bytes.has_value());
-          EXPECT_NE(bytes->find(expected.text), std::string::npos);
-          break;
-        case After::exactly:
-          EXPECT_EQ(bytes, expected.text);
-          break;
-      }
+// One row; a fatal assertion ends the row alone, not the rows after it.
+void run_case(const DialogueCase& c) {
+  ScratchDir dir;
+  if (c.needs_letter_case && !distinguishes_letter_case(dir)) return;
+  for (const auto& [name, bytes] : c.files) dir.put(name, bytes);
+  const RunResult result = run_tool(dir, c.answers, c.path_variable);
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(result.console, transcript(c.asked, c.status == 2));
+  EXPECT_EQ(result.errors, "");
+  for (const auto& [name, expected] : c.after) {
+    SCOPED_TRACE(name);
+    const std::optional<std::string> bytes = dir.get(name);
+    switch (expected.kind) {
+      case After::absent:
+        EXPECT_FALSE(bytes.has_value());
+        break;
+      case After::empty:
+        EXPECT_EQ(bytes, "");
+        break;
+      case After::unchanged:
+        EXPECT_EQ(bytes, c.files.at(name));
+        break;
+      case After::holds:
+        ASSERT_TRUE(bytes.has_value());
+        EXPECT_NE(bytes->find(expected.text), std::string::npos);
+        break;
+      case After::exactly:
+        EXPECT_EQ(bytes, expected.text);
+        break;
     }
   }
 }
+
+TEST(Dialogue, AnswersAndFileNames) {
+  for (const DialogueCase& c : dialogue_cases) {
+    SCOPED_TRACE(c.what);
+    run_case(c);
+  }
+}
+
 TEST(Dialogue, WorkedExampleIsByteExact) {
   ScratchDir dir;
   dir.put("EXAMPLE.TBL", table);
