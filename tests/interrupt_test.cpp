@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "text/file_descriptor.h"
 #include "tool_runner.h"
 
 namespace vorndal::testing {
@@ -174,11 +175,10 @@ TEST(Interrupt, TablePipeWhoseWriterComesLate) {
   wait_past_report(dir, "EXAMPLE.RPT");
   ASSERT_FALSE(tool.finish(0ms).has_value()) << "no writer, so the table has not ended";
   {
-    const int writer = ::open((dir.path() / "EXAMPLE.TBL").c_str(), O_WRONLY);
-    ASSERT_GE(writer, 0);
+    File writer(::open((dir.path() / "EXAMPLE.TBL").c_str(), O_WRONLY));
+    ASSERT_TRUE(writer.is_open());
     const std::string table = fixture("EXAMPLE.TBL");
-    EXPECT_EQ(::write(writer, table.data(), table.size()), static_cast<ssize_t>(table.size()));
-    ::close(writer);
+    EXPECT_EQ(::write(writer.fd(), table.data(), table.size()), static_cast<ssize_t>(table.size()));
   }
   const std::optional<RunResult> result = tool.finish(10s);
   ASSERT_TRUE(result.has_value());
@@ -195,28 +195,27 @@ TEST(Interrupt, ReportPipeThatIsNotRead) {
   while (table.size() < (1u << 20)) table += "source_file_" + std::to_string(table.size()) + "\r\n";
   dir.put("T.TBL", table);
   ASSERT_EQ(::mkfifo((dir.path() / "R.RPT").c_str(), 0644), 0);
-  const int reader = ::open((dir.path() / "R.RPT").c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
+  const File reader(::open((dir.path() / "R.RPT").c_str(), O_RDONLY | O_NONBLOCK));
+  ASSERT_TRUE(reader.is_open());
   StartedTool tool(dir, "T.TBL\nR.RPT\n0\nC\n");
   int held = 0;
   for (int i = 0, before = -1; i < 1000 && (held == 0 || held != before); ++i) {
     before = held;
     std::this_thread::sleep_for(50ms);
-    ::ioctl(reader, FIONREAD, &held);
+    ASSERT_EQ(::ioctl(reader.fd(), FIONREAD, &held), 0);
   }
   EXPECT_GT(held, 0) << "the report reached the pipe";
   // The reader takes one piece and stops: the pipe has room again, but not for all that waits.
   char piece[4096];
-  EXPECT_EQ(::read(reader, piece, sizeof piece), static_cast<ssize_t>(sizeof piece));
+  EXPECT_EQ(::read(reader.fd(), piece, sizeof piece), static_cast<ssize_t>(sizeof piece));
   for (int i = 0, now = 0; i < 200 && now < held; ++i) {
     std::this_thread::sleep_for(10ms);
-    ::ioctl(reader, FIONREAD, &now);
+    ASSERT_EQ(::ioctl(reader.fd(), FIONREAD, &now), 0);
   }
   std::this_thread::sleep_for(200ms);
   ASSERT_FALSE(tool.finish(0ms).has_value()) << "the tool waits for the pipe to drain";
   tool.send(SIGINT);
   const std::optional<RunResult> result = tool.finish(10s);
-  ::close(reader);
   ASSERT_TRUE(result.has_value()) << "the interrupt ends the wait on the full pipe";
   EXPECT_EQ(result->status, 1);
   EXPECT_EQ(result->console, transcript(4, false));

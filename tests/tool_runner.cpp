@@ -154,11 +154,11 @@ pid_t start_tool(const ScratchDir& dir, const ScratchDir& io, const std::string&
   const int in_fd = ::open(in.c_str(), O_RDONLY);
   const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (in_fd < 0 || out_fd < 0 || err_fd < 0 || ::chdir(dir.path().c_str()) != 0) ::_exit(127);
-  ::dup2(in_fd, 0);
-  ::dup2(out_fd, 1);
-  ::dup2(err_fd, 2);
-  ::setenv("PATH", "", 1);
+  if (in_fd < 0 || out_fd < 0 || err_fd < 0 || ::chdir(dir.path().c_str()) != 0 ||
+      ::dup2(in_fd, 0) < 0 || ::dup2(out_fd, 1) < 0 || ::dup2(err_fd, 2) < 0 ||
+      ::setenv("PATH", "", 1) != 0) {
+    ::_exit(127);
+  }
   if (interrupt_pending) {
     sigset_t interrupt;
     sigemptyset(&interrupt);
@@ -193,7 +193,7 @@ RunResult run_tool_interrupt_pending(const ScratchDir& dir, const std::string& i
   ScratchDir io;
   const pid_t child = start_tool(dir, io, input, true);
   int wait_status = 0;
-  ::waitpid(child, &wait_status, 0);
+  if (::waitpid(child, &wait_status, 0) != child) throw std::runtime_error("waitpid");
   return result_of(wait_status, io);
 }
 
@@ -208,7 +208,7 @@ StartedTool::~StartedTool() {
 }
 
 void StartedTool::send(int sig) const {
-  if (pid_ > 0) ::kill(pid_, sig);
+  if (pid_ > 0 && ::kill(pid_, sig) != 0) throw std::runtime_error("kill");
 }
 
 std::optional<RunResult> StartedTool::finish(std::chrono::milliseconds limit) {
