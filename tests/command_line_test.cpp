@@ -143,6 +143,10 @@ TEST(CommandLine, StandardInputAndOutput) {
   EXPECT_EQ(both.console, from_input);
   EXPECT_EQ(both.errors, "");
 
+  const RunResult device = run_tool_with(
+      dir, {.arguments = {"-"}, .input_file = "/dev/null", .output_file = "/dev/null"});
+  EXPECT_EQ(device.status, 0) << "a device as table and report loses nothing: " << device.errors;
+
   const RunResult names_kept = run_tool_with(dir, {.arguments = {"-t", "10", "./T.TBL"}});
   EXPECT_NE(names_kept.console.find("Files in:  ./T.TBL\r\n"), std::string::npos);
 }

@@ -57,6 +57,9 @@ std::string follow_links(const std::string& name, const std::string& description
     std::string link(PATH_MAX, '\0');
     const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
     if (length < 0) throw Refusal(cannot("open " + description, errno));
+    if (static_cast<std::size_t>(length) == link.size()) {
+      throw Refusal(cannot("open " + description, ENAMETOOLONG));
+    }
     link.resize(static_cast<std::size_t>(length));
     path = link.starts_with('/') || path.find('/') == std::string::npos
                ? link
@@ -67,7 +70,11 @@ std::string follow_links(const std::string& name, const std::string& description
 
 void refuse_protected(const FileIdentity& output, const ProtectedFiles& protected_files,
                       const std::string& description) {
-  if (output.same_file(protected_files.table)) throw Refusal(description + " is the table itself");
+  // A terminal or /dev/null holds nothing that writing could lose: a table typed on a terminal may
+  // have its report shown there.
+  if (output.same_file(protected_files.table) && !S_ISCHR(output.mode)) {
+    throw Refusal(description + " is the table itself");
+  }
   if (protected_files.standard_input.is_regular() &&
       output.same_file(protected_files.standard_input)) {
     throw Refusal(description + " is the file standard input reads from");

@@ -29,7 +29,8 @@ class ReplacedFile {
  public:
   /// Opens the output `name` ("-" for standard output) for `role` ("report", "summary"), with a
   /// writer that collects `capacity` bytes. Refuses, before anything is created or emptied, an
-  /// output that is one of `protected_files` under any name or link, and a directory. A new file
+  /// output that is one of `protected_files` under any name or link (but for a character device,
+  /// such as the terminal a table is typed on), and a directory. A new file
   /// gets mode 0666 less the umask, a replacing one the permission bits of the file it replaces.
   /// Throws Refusal with the diagnostic, naming the directory when no file can be created in it;
   /// Interrupted while waiting for the reader of a FIFO.
