@@ -3,7 +3,9 @@
 // use. Only the place that finds one knows which file and which step it concerns, so each is raised
 // with its diagnostic already worded.
 
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "text/failure.h"
 
@@ -23,6 +25,14 @@ class UsageError : public Refusal {
  public:
   using Refusal::Refusal;
 };
+
+/// `text` in single quotes, as diagnostics name what they are about: 'out.rpt'.
+inline std::string quoted(std::string_view text) {
+  std::string result = "'";
+  result += text;
+  result += '\'';
+  return result;
+}
 
 /// "cannot " + `action` + ": " + the system's reason for `error_number`.
 inline std::string cannot(const std::string& action, int error_number) {

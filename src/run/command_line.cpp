@@ -114,10 +114,6 @@ struct CommandLineRun {
   ScanPosition position;
 };
 
-std::string quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
-}
-
 // The option as it was written, for a diagnostic: "--output" (without "=...") or "-o".
 std::string written_option(const char* argument, int option_char) {
   const std::string_view written = argument;

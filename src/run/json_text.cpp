@@ -1,5 +1,7 @@
 #include "run/json_text.h"
 
+#include <algorithm>
+
 namespace vorndal {
 
 namespace {
@@ -84,6 +86,15 @@ bool is_utf8(std::string_view bytes) {
 
 void append_json_string(std::string& json, std::string_view bytes) {
   json += '"';
+  // The common name, printable ASCII with nothing to escape, goes in one piece.
+  if (std::all_of(bytes.begin(), bytes.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b >= 0x20 && b < 0x80 && b != '"' && b != '\\';
+      })) {
+    json += bytes;
+    json += '"';
+    return;
+  }
   const bool utf8 = is_utf8(bytes);
   for (const char c : bytes) {
     const auto b = static_cast<unsigned char>(c);

@@ -22,10 +22,6 @@ constexpr std::size_t temporary_stem = 200;
 // How long to wait between two tries at opening a FIFO that has no reader yet.
 constexpr long reader_poll_ns = 20'000'000;
 
-std::string quoted(std::string_view name) {
-  return "'" + std::string(name) + "'";
-}
-
 // The directory part of `path` ("." for a bare name) and the name within it.
 std::string directory_of(const std::string& path) {
   const std::size_t slash = path.rfind('/');

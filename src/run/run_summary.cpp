@@ -1,6 +1,7 @@
 #include "run/run_summary.h"
 
 #include <array>
+#include <charconv>
 #include <string>
 
 #include "run/json_text.h"
@@ -23,6 +24,12 @@ std::string_view without_trailing_spaces(std::string_view text) {
   return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
 }
 
+template <class Number>
+void append_number(std::string& json, Number value) {
+  char digits[24];
+  json.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
 }  // namespace
 
 void RunSummary::source_line(std::uint64_t, std::string_view text) {
@@ -34,8 +41,9 @@ void RunSummary::source_line(std::uint64_t, std::string_view text) {
 void RunSummary::routine_row(std::uint64_t line_number, std::string_view row, Integer complexity) {
   ++rows_;
   if (!keep_rows_) return;
-  rows_json_ += rows_json_.empty() ? "\n  " : ",\n  ";
-  rows_json_ += "{\"line\": " + std::to_string(line_number) + ", \"file\": ";
+  rows_json_ += rows_json_.empty() ? "\n  {\"line\": " : ",\n  {\"line\": ";
+  append_number(rows_json_, line_number);
+  rows_json_ += ", \"file\": ";
   if (have_file_) {
     append_json_string(rows_json_, latest_file_);
   } else {
@@ -44,7 +52,9 @@ void RunSummary::routine_row(std::uint64_t line_number, std::string_view row, In
   rows_json_ += ", \"routine\": ";
   append_json_string(rows_json_, without_trailing_spaces(
                                      row.substr(routine_field_first - 1, routine_field_width)));
-  rows_json_ += ", \"complexity\": " + std::to_string(complexity) + "}";
+  rows_json_ += ", \"complexity\": ";
+  append_number(rows_json_, complexity);
+  rows_json_ += '}';
 }
 
 void RunSummary::write(Output& out, std::string_view table_name, Integer threshold,
