@@ -609,14 +609,29 @@ TEST(CommandLine, FifoReportWaitsForItsReader) {
   const int null = ::open("/dev/null", O_RDONLY);
   const pid_t child = start_tool(dir, {"-t", "10", "-o", "R.FIFO", "T.TBL"}, null);
   ::close(null);
-  std::this_thread::sleep_for(200ms);
-  const int reader = ::open((dir.path() / "R.FIFO").c_str(), O_RDONLY);
+  std::this_thread::sleep_for(200ms);  // the tool waits for a reader meanwhile
+  // Read without waiting, so that a tool that never writes fails the test instead of hanging it.
+  const int reader = ::open((dir.path() / "R.FIFO").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   std::string report;
-  char bytes[4096];
-  for (ssize_t got; (got = ::read(reader, bytes, sizeof bytes)) > 0;) report.append(bytes, got);
+  int status = -2;
+  for (int i = 0; i < 1000 && status == -2; ++i) {
+    char bytes[4096];
+    if (const ssize_t got = ::read(reader, bytes, sizeof bytes); got > 0) {
+      report.append(bytes, got);
+      continue;
+    }
+    int wait_status = 0;
+    if (::waitpid(child, &wait_status, WNOHANG) == child) {
+      status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+      for (ssize_t got; (got = ::read(reader, bytes, sizeof bytes)) > 0;) report.append(bytes, got);
+    } else {
+      std::this_thread::sleep_for(10ms);
+    }
+  }
   ::close(reader);
-  EXPECT_EQ(wait_for(child), 0);
+  if (status == -2) status = wait_for(child);
+  EXPECT_EQ(status, 0);
   EXPECT_EQ(report, dialogue_report(example, "10", "C"));
 }
 
