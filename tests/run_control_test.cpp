@@ -549,7 +549,9 @@ TEST(Arguments, HelpVersionAndAnythingElse) {
   const RunResult other = run_tool(dir, "T.TBL\n", "", Console::captured, "-x");
   EXPECT_EQ(other.status, 2);
   EXPECT_EQ(other.console, "") << "no dialogue";
-  EXPECT_EQ(other.errors, "usage: vorndal-filter (no arguments; see --help)\n");
+  EXPECT_EQ(other.errors,
+            "vorndal-filter: unrecognized option '-x'\n"
+            "Try 'vorndal-filter --help' for more information.\n");
 }
 
 }  // namespace

@@ -108,6 +108,47 @@ RunResult run_tool(const ScratchDir& dir, const std::string& input,
   return result;
 }
 
+RunResult run_tool_with(const ScratchDir& dir, const Invocation& invocation) {
+  ScratchDir io;
+  io.put("in", invocation.input);
+  const std::string in = invocation.input_file.empty()
+                             ? (io.path() / "in").string()
+                             : (dir.path() / invocation.input_file).string();
+  const std::string out = invocation.output_file.empty()
+                              ? (io.path() / "out").string()
+                              : (dir.path() / invocation.output_file).string();
+  const std::string err = (io.path() / "err").string();
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>("vorndal-filter"));
+  for (const std::string& argument : invocation.arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int in_fd = ::open(in.c_str(), O_RDONLY);
+    const int out_fd = invocation.output_file.empty()
+                           ? ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
+                           : ::open(out.c_str(), O_WRONLY | O_APPEND);
+    const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in_fd < 0 || out_fd < 0 || err_fd < 0 || ::chdir(dir.path().c_str()) != 0) ::_exit(127);
+    ::dup2(in_fd, 0);
+    ::dup2(out_fd, 1);
+    ::dup2(err_fd, 2);
+    ::setenv("PATH", "", 1);
+    ::execv(VORNDAL_TOOL, argv.data());
+    ::_exit(127);
+  }
+  int wait_status = 0;
+  ::waitpid(child, &wait_status, 0);
+  RunResult result;
+  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  if (invocation.output_file.empty()) result.console = io.get("out").value_or("");
+  result.errors = io.get("err").value_or("");
+  return result;
+}
+
 std::string banner_text() {
   std::string text;
   for (int i = 0; i < 10; ++i) text += "\r\n";

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vorndal::testing {
 
@@ -41,6 +42,18 @@ struct RunResult {
 RunResult run_tool(const ScratchDir& dir, const std::string& input,
                    const std::string& path_variable = "", Console console = Console::captured,
                    const std::string& argument = "");
+
+/// How the tool is started for the command line: its arguments and its standard input and output.
+struct Invocation {
+  std::vector<std::string> arguments;  // after the program name
+  std::string input = "";              // the bytes on standard input, or
+  std::string input_file = "";         // when set, this file of the directory as standard input
+  std::string output_file = "";        // when set, standard output appends to this file of the
+                                       // directory (and `console` stays empty)
+};
+
+/// Runs the tool in `dir` as `invocation` says, with an empty PATH.
+RunResult run_tool_with(const ScratchDir& dir, const Invocation& invocation);
 
 /// What the console shows before the first answer is read.
 std::string banner_text();
