@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <optional>
 #include <string>
@@ -331,6 +332,8 @@ int handle_failure(const CommandLineRun& run) {
     }
   } catch (const Failure& failure) {
     tell(failure.what());
+  } catch (const std::exception& other) {
+    tell(other.what());  // out of memory, for one: still a failure, never a crash
   }
   return exit_failed;
 }
