@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <exception>
 #include <optional>
 
 #include "filter/profile.h"
@@ -140,7 +141,8 @@ int run_dialogue(std::string_view path_variable) {
   try {
     ask_questions(console, path_variable, state);
     make_report(state);
-  } catch (const Failure&) {
+  } catch (const std::exception&) {
+    // Every Failure, and what the library throws (out of memory, for one): one message for all.
     show_failure(console);
     status = exit_failed;
   } catch (const Interrupted&) {
