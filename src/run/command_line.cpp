@@ -264,10 +264,12 @@ int make_report(CommandLineRun& run) {
                   run.profile);
     run.summary->finish();
   }
-  run.report->put_in_place();
-  if (run.summary) run.summary->put_in_place();
+  // The table is closed before anything is renamed, so that a failure there leaves every
+  // existing file as it was.
   run.stage = Stage::closing_table;
   run.table_file.close();
+  run.report->put_in_place();
+  if (run.summary) run.summary->put_in_place();
   return command.fail_at_threshold && summary.rows() > 0 ? exit_at_threshold : exit_complete;
 }
 

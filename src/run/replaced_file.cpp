@@ -36,13 +36,19 @@ std::string base_of(const std::string& path) {
 }
 
 // Follows `name` through symbolic links to the path that would be written, with what stands there
-// (nothing when lstat fails: then creating the file tells why it cannot be).
+// (nothing when nothing can stand there: then creating the file tells why it cannot be). A file
+// that is there but cannot be examined is refused, since it could be the table.
 std::string follow_links(const std::string& name, const std::string& description,
                          std::optional<struct stat>& found) {
   std::string path = name;
   for (int links = 0; links <= most_links; ++links) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
+      // No entry, a component that is no directory, or one that may not be searched: no file can
+      // be created there either.
+      if (errno != ENOENT && errno != ENOTDIR && errno != EACCES) {
+        throw Refusal(cannot("open " + description, errno));
+      }
       found.reset();
       return path;
     }

@@ -67,6 +67,19 @@ const Scenario scenarios[] = {
      .front = Front::dialogue,
      .report = Report::link_to_table,
      .answers = "EXAMPLE.TBL\nLINK.RPT\n10\nC\n"},
+    {.what = "command line, report named with -o",
+     .front = Front::command_line,
+     .report = Report::named,
+     .arguments = {"-t", "10", "-o", "R.RPT", "EXAMPLE.TBL"}},
+    {.what = "command line, report on standard output",
+     .front = Front::command_line,
+     .report = Report::standard_output,
+     .arguments = {"--threshold=10", "--fail-at-threshold", "EXAMPLE.TBL"},
+     .complete_status = 3},
+    {.what = "command line, -o a link to the table",
+     .front = Front::command_line,
+     .report = Report::link_to_table,
+     .arguments = {"-t10", "--output", "LINK.RPT", "EXAMPLE.TBL"}},
 };
 
 // The errors each kind of call is swept with. A short transfer is "short"; errors that only say
