@@ -343,9 +343,9 @@ int handle_failure(const CommandLineRun& run) {
 }  // namespace
 
 int run_command_line(int argc, const char* const* argv) {
-  catch_interrupts();
   CommandLineRun run;
   try {
+    catch_interrupts();
     parse_command_line(argc, argv, run.command);
     switch (run.command.action) {
       case CommandLine::Action::help:

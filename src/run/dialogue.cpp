@@ -133,12 +133,12 @@ void show_failure(Output& console) {
 }  // namespace
 
 int run_dialogue(std::string_view path_variable) {
-  catch_interrupts();
   FdSink console_sink(STDOUT_FILENO);
   Output console(console_sink, 0);
   DialogueState state;
   int status = exit_complete;
   try {
+    catch_interrupts();
     ask_questions(console, path_variable, state);
     make_report(state);
   } catch (const std::exception&) {
