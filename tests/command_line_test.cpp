@@ -542,20 +542,6 @@ TEST(JsonText, Utf8AsItIsAndLatin1Otherwise) {
   }
 }
 
-// Waits for the child's exit status, up to ten seconds; -1 when a signal ended it, -2 on timeout.
-int wait_for(pid_t child) {
-  for (int i = 0; i < 1000; ++i) {
-    int status = 0;
-    if (::waitpid(child, &status, WNOHANG) == child) {
-      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::this_thread::sleep_for(10ms);
-  }
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
-  return -2;
-}
-
 // Starts the tool in `dir` with `arguments`, standard input from `input_fd`, output discarded.
 pid_t start_tool(const ScratchDir& dir, const std::vector<std::string>& arguments, int input_fd) {
   std::vector<char*> argv = {const_cast<char*>("vorndal-filter")};

@@ -26,20 +26,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Waits for the child's exit status, up to ten seconds; -1 when a signal ended it, -2 on timeout.
-int wait_for(pid_t child) {
-  for (int i = 0; i < 1000; ++i) {
-    int status = 0;
-    if (::waitpid(child, &status, WNOHANG) == child) {
-      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::this_thread::sleep_for(10ms);
-  }
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
-  return -2;
-}
-
 // Reads from `fd` until `text` has appeared, up to ten seconds; returns all that was read.
 std::string read_until(int fd, const std::string& text, std::string seen = "") {
   for (int i = 0; i < 100 && seen.find(text) == std::string::npos; ++i) {

@@ -175,6 +175,19 @@ std::string transcript(int asked, bool failed) {
   return text;
 }
 
+int wait_for(pid_t child) {
+  for (int i = 0; i < 1000; ++i) {
+    int status = 0;
+    if (::waitpid(child, &status, WNOHANG) == child) {
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  return -2;
+}
+
 std::string fixture(const std::string& name) {
   return read_file(fs::path(VORNDAL_FIXTURES) / name);
 }

@@ -60,6 +60,10 @@ std::string banner_text();
 /// The console of a run that asked `asked` questions, ending with the failure message if `failed`.
 std::string transcript(int asked, bool failed);
 
+/// Waits for the child's exit status, up to ten seconds; -1 when a signal ended it, -2 on timeout
+/// (the child is then killed and reaped).
+int wait_for(pid_t child);
+
 /// The bytes of a file of the test fixtures.
 std::string fixture(const std::string& name);
 
