@@ -6,35 +6,25 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "text/file_descriptor.h"
 #include "tool_runner.h"
 
 namespace vorndal::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Waits for the child's exit status, up to ten seconds; -1 when a signal ended it, -2 on timeout.
-int wait_for(pid_t child) {
-  for (int i = 0; i < 1000; ++i) {
-    int status = 0;
-    if (::waitpid(child, &status, WNOHANG) == child) {
-      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::this_thread::sleep_for(10ms);
-  }
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
-  return -2;
-}
 
 // Reads from `fd` until `text` has appeared, up to ten seconds; returns all that was read.
 std::string read_until(int fd, const std::string& text, std::string seen = "") {
@@ -122,6 +112,100 @@ TEST(Interrupt, SignalWhileTheTableStalls) {
     EXPECT_NE(report.find("\r\nfirst source line\r\nsecond source line\r\n"), std::string::npos);
     EXPECT_EQ(report.find("Complexity Profile"), std::string::npos);
   }
+}
+
+// Nothing ever waits here: answers, table, console and errors are regular files. The interrupt,
+// pending before the tool starts, is taken all the same, before any report exists.
+TEST(Interrupt, PendingAtStartWithOnlyRegularFiles) {
+  ScratchDir dir;
+  dir.put("T.TBL", fixture("EXAMPLE.TBL"));
+  const RunResult result = run_tool_interrupt_pending(dir, "T.TBL\nR.RPT\n10\nC\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.errors, "");
+  EXPECT_EQ(transcript(4, false).rfind(result.console, 0), 0u) << "no failure message";
+  const std::map<std::string, std::string> left = {{"T.TBL", fixture("EXAMPLE.TBL")}};
+  EXPECT_EQ(dir.files(), left) << "no report";
+}
+
+// Waits until the tool has created its report `name` and has had time to go on to its next wait.
+void wait_past_report(const ScratchDir& dir, const std::string& name) {
+  for (int i = 0; i < 1000 && !std::filesystem::exists(dir.path() / name); ++i) {
+    std::this_thread::sleep_for(10ms);
+  }
+  std::this_thread::sleep_for(500ms);
+}
+
+// A named pipe as the table: the tool waits for a writer, as any reader of a named pipe does, and
+// reads what the writer sends; an interrupt ends the wait when none comes.
+TEST(Interrupt, TablePipeWithoutAWriter) {
+  ScratchDir dir;
+  ASSERT_EQ(::mkfifo((dir.path() / "EXAMPLE.TBL").c_str(), 0644), 0);
+  StartedTool tool(dir, "EXAMPLE.TBL\nEXAMPLE.RPT\n10\nC\n");
+  wait_past_report(dir, "EXAMPLE.RPT");
+  ASSERT_FALSE(tool.finish(0ms).has_value()) << "no writer, so the table has not ended";
+  tool.send(SIGINT);
+  const std::optional<RunResult> result = tool.finish(10s);
+  ASSERT_TRUE(result.has_value()) << "the interrupt ends the wait for a writer";
+  EXPECT_EQ(result->status, 1);
+  EXPECT_EQ(result->console, transcript(4, false));
+  EXPECT_EQ(result->errors, "");
+  const std::string report = dir.get("EXAMPLE.RPT").value_or("");
+  EXPECT_NE(report.find("Files in:  EXAMPLE.TBL\r\n"), std::string::npos);
+  EXPECT_EQ(report.find("Complexity Profile"), std::string::npos);
+}
+
+TEST(Interrupt, TablePipeWhoseWriterComesLate) {
+  ScratchDir dir;
+  ASSERT_EQ(::mkfifo((dir.path() / "EXAMPLE.TBL").c_str(), 0644), 0);
+  StartedTool tool(dir, "EXAMPLE.TBL\nEXAMPLE.RPT\n10\nC\n");
+  wait_past_report(dir, "EXAMPLE.RPT");
+  ASSERT_FALSE(tool.finish(0ms).has_value()) << "no writer, so the table has not ended";
+  {
+    File writer(::open((dir.path() / "EXAMPLE.TBL").c_str(), O_WRONLY));
+    ASSERT_TRUE(writer.is_open());
+    const std::string table = fixture("EXAMPLE.TBL");
+    EXPECT_EQ(::write(writer.fd(), table.data(), table.size()), static_cast<ssize_t>(table.size()));
+  }
+  const std::optional<RunResult> result = tool.finish(10s);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->status, 0);
+  EXPECT_EQ(result->console, transcript(4, false));
+  EXPECT_EQ(dir.get("EXAMPLE.RPT"), fixture("EXAMPLE.RPT"));
+}
+
+// A named pipe as the report whose reader stops reading: the tool waits on the full pipe, and an
+// interrupt ends the run all the same.
+TEST(Interrupt, ReportPipeThatIsNotRead) {
+  ScratchDir dir;
+  std::string table;
+  while (table.size() < (1u << 20)) table += "source_file_" + std::to_string(table.size()) + "\r\n";
+  dir.put("T.TBL", table);
+  ASSERT_EQ(::mkfifo((dir.path() / "R.RPT").c_str(), 0644), 0);
+  const File reader(::open((dir.path() / "R.RPT").c_str(), O_RDONLY | O_NONBLOCK));
+  ASSERT_TRUE(reader.is_open());
+  StartedTool tool(dir, "T.TBL\nR.RPT\n0\nC\n");
+  int held = 0;
+  for (int i = 0, before = -1; i < 1000 && (held == 0 || held != before); ++i) {
+    before = held;
+    std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(::ioctl(reader.fd(), FIONREAD, &held), 0);
+  }
+  EXPECT_GT(held, 0) << "the report reached the pipe";
+  // The reader takes one piece and stops: the pipe has room again, but not for all that waits.
+  char piece[4096];
+  EXPECT_EQ(::read(reader.fd(), piece, sizeof piece), static_cast<ssize_t>(sizeof piece));
+  for (int i = 0, now = 0; i < 200 && now < held; ++i) {
+    std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(::ioctl(reader.fd(), FIONREAD, &now), 0);
+  }
+  std::this_thread::sleep_for(200ms);
+  ASSERT_FALSE(tool.finish(0ms).has_value()) << "the tool waits for the pipe to drain";
+  tool.send(SIGINT);
+  const std::optional<RunResult> result = tool.finish(10s);
+  ASSERT_TRUE(result.has_value()) << "the interrupt ends the wait on the full pipe";
+  EXPECT_EQ(result->status, 1);
+  EXPECT_EQ(result->console, transcript(4, false));
+  EXPECT_EQ(result->errors, "");
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // every ending leaves on disk, and the exit status.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,298 +21,409 @@ const std::string language_ada = "Language assumed to be Ada\r\n";
 
 // What a file holds after a run.
 struct After {
-  enum Kind { absent, empty, unchanged, holds } kind;
-  std::string text = "";  // for `holds`: a piece of the file's bytes
+  enum Kind { absent, empty, unchanged, holds, exactly } kind;
+  std::string text = "";  // for `holds`: a piece of the file's bytes; for `exactly`: all of them
 };
 
 struct DialogueCase {
   const char* what;
-  std::map<std::string, std::string> files;  // before the run
+  std::map<std::string, std::string> files = {};  // before the run
   std::string answers;
-  std::string path_variable;
-  int asked;   // questions shown
-  int status;  // 0 complete, 2 failure message shown
-  std::map<std::string, After> after;
+  std::string path_variable = "";
+  bool needs_letter_case = false;  // two files whose names differ only in letter case
+  int asked;                       // questions shown
+  int status;                      // 0 complete, 2 failure message shown
+  std::map<std::string, After> after = {};
 };
 
-const std::string long_name = std::string(61, 'L') + ".TBL";  // 65 characters
+const std::string long_name = std::string(61, 'L') + ".TBL";     // 65 characters
+const std::string longest_name = std::string(60, 'L') + ".TBL";  // 64 characters
+// A PATH directory whose joined name "<directory>/T.TBL" is exactly 64 characters.
+const std::string longest_directory(58, 'd');
 
 const DialogueCase dialogue_cases[] = {
-    {"missing table", {}, "NOPE.TBL\nR.RPT\n10\nC\n", "", 1, 2, {{"R.RPT", {After::absent}}}},
-    {"threshold -1",
-     {{"T.TBL", table}},
-     "T.TBL\nR.RPT\n-1\nC\n",
-     "",
-     3,
-     2,
-     {{"R.RPT", {After::empty}}}},
-    {"threshold abc",
-     {{"T.TBL", table}},
-     "T.TBL\nR.RPT\nabc\nC\n",
-     "",
-     3,
-     2,
-     {{"R.RPT", {After::empty}}}},
-    {"threshold empty",
-     {{"T.TBL", table}},
-     "T.TBL\nR.RPT\n\nC\n",
-     "",
-     3,
-     2,
-     {{"R.RPT", {After::empty}}}},
-    {"threshold then a word",
-     {{"T.TBL", table}},
-     "T.TBL\nR.RPT\n20 words\nC\n",
-     "",
-     4,
-     0,
-     {{"R.RPT", {After::holds, "Complexity threshold =  20\r\n"}}}},
-    {"based threshold",
-     {{"T.TBL", table}},
-     "T.TBL\nR.RPT\n16#1F#\nC\n",
-     "",
-     4,
-     0,
-     {{"R.RPT", {After::holds, "Complexity threshold =  31\r\n"}}}},
-    {"ada",
-     {{"T.TBL", table}},
-     "T.TBL\nR.RPT\n10\nada\n",
-     "",
-     4,
-     0,
-     {{"R.RPT", {After::holds, language_ada}}}},
-    {"Ada",
-     {{"T.TBL", table}},
-     "T.TBL\nR.RPT\n10\nAda\n",
-     "",
-     4,
-     0,
-     {{"R.RPT", {After::holds, language_ada}}}},
-    {"A",
-     {{"T.TBL", table}},
-     "T.TBL\nR.RPT\n10\nA\n",
-     "",
-     4,
-     0,
-     {{"R.RPT", {After::holds, language_ada}}}},
-    {"c",
-     {{"T.TBL", table}},
-     "T.TBL\nR.RPT\n10\nc\n",
-     "",
-     4,
-     0,
-     {{"R.RPT", {After::holds, language_c}}}},
-    {"x",
-     {{"T.TBL", table}},
-     "T.TBL\nR.RPT\n10\nx\n",
-     "",
-     4,
-     0,
-     {{"R.RPT", {After::holds, language_c}}}},
-    {"space then Ada",
-     {{"T.TBL", table}},
-     "T.TBL\nR.RPT\n10\n Ada\n",
-     "",
-     4,
-     0,
-     {{"R.RPT", {After::holds, language_c}}}},
-    {"no language",
-     {{"T.TBL", table}},
-     "T.TBL\nR.RPT\n10\n\n",
-     "",
-     4,
-     0,
-     {{"R.RPT", {After::holds, language_c}}}},
-    {"report differs in case",
-     {{"T.TBL", table}},
-     "T.TBL\nt.tbl\n10\nC\n",
-     "",
-     2,
-     2,
-     {{"T.TBL", {After::unchanged}}}},
-    {"report differs in spaces",
-     {{"T.TBL", table}},
-     "T.TBL\n T. TBL \n10\nC\n",
-     "",
-     2,
-     2,
-     {{"T.TBL", {After::unchanged}}}},
-    {"report through ./",
-     {{"T.TBL", table}},
-     "T.TBL\n./T.TBL\n10\nC\n",
-     "",
-     2,
-     2,
-     {{"T.TBL", {After::unchanged}}}},
-    {"table name of 65",
-     {{long_name, table}},
-     long_name + "\nR.RPT\n10\nC\n",
-     "",
-     1,
-     2,
-     {{"R.RPT", {After::absent}}}},
-    {"report name of 65",
-     {{"T.TBL", table}},
-     "T.TBL\n" + long_name + "\n10\nC\n",
-     "",
-     2,
-     2,
-     {{long_name, {After::absent}}}},
-    {"spaces only as report", {{"T.TBL", table}}, "T.TBL\n   \n10\nC\n", "", 2, 2, {}},
-    {"forbidden character", {{"T+.TBL", table}}, "T+.TBL\nR.RPT\n10\nC\n", "", 1, 2, {}},
-    {"answers run out",
-     {{"T.TBL", table}},
-     "T.TBL\nR.RPT\n10\n",
-     "",
-     4,
-     2,
-     {{"R.RPT", {After::empty}}}},
-    {"no answers at all", {{"T.TBL", table}}, "", "", 1, 2, {}},
-    {"answer over 100 characters",
-     {{"T.TBL", table}},
-     "T.TBL\nR.RPT\n10" + std::string(98, ' ') + "Ada\nC\n",
-     "",
-     4,
-     0,
-     {{"R.RPT", {After::holds, language_ada}}}},
-    {"table typed in lower case",
-     {{"T.TBL", table}},
-     "t.tbl\nR.RPT\n10\nC\n",
-     "",
-     4,
-     0,
-     {{"R.RPT", {After::holds, "Files in:  t.tbl\r\n"}}}},
-    {"table name typed with spaces",
-     {{"T.TBL", table}},
-     " T .TBL\nR.RPT\n10\nC\n",
-     "",
-     4,
-     0,
-     {{"R.RPT", {After::holds, "Files in:   T .TBL\r\n"}}}},
-    {"exact spelling wins",
-     {{"a.tbl", table}, {"A.TBL", "other"}},
-     "a.tbl\nR.RPT\n10\nC\n",
-     "",
-     4,
-     0,
-     {{"R.RPT", {After::holds, "parse_expr"}}}},
-    {"two spellings, neither exact",
-     {{"a.tbl", table}, {"A.TBL", table}},
-     "A.tbl\nR.RPT\n10\nC\n",
-     "",
-     1,
-     2,
-     {}},
-    {"report under its typed spelling",
-     {{"T.TBL", table}},
-     "T.TBL\nMy.Rpt\n10\nC\n",
-     "",
-     4,
-     0,
-     {{"My.Rpt", {After::holds, "parse_expr"}}, {"MY.RPT", {After::absent}}}},
-    {"report replaces its other spelling",
-     {{"T.TBL", table}, {"MY.RPT", "old"}},
-     "T.TBL\nmy.rpt\n10\nC\n",
-     "",
-     4,
-     0,
-     {{"MY.RPT", {After::holds, "parse_expr"}}, {"my.rpt", {After::absent}}}},
-    {"table is a directory", {{"D/x", ""}}, "D\nR.RPT\n10\nC\n", "", 1, 2, {}},
-    {"table along PATH",
-     {{"lib/T.TBL", table}},
-     "T.TBL\nR.RPT\n10\nC\n",
-     "nowhere;lib",
-     4,
-     0,
-     {{"R.RPT", {After::holds, "Files in:  T.TBL\r\n"}}}},
-    {"PATH with colons and empty elements",
-     {{"lib/T.TBL", table}},
-     "T.TBL\nR.RPT\n10\nC\n",
-     "::nowhere:;lib/",
-     4,
-     0,
-     {{"R.RPT", {After::holds, "parse_expr"}}}},
-    {"PATH directory passed over for a directory",
-     {{"a/T.TBL/x", ""}, {"b/T.TBL", table}},
-     "T.TBL\nR.RPT\n10\nC\n",
-     "a;b",
-     4,
-     0,
-     {{"R.RPT", {After::holds, "parse_expr"}}}},
-    {"PATH joined name over 64",
-     {{std::string(60, 'd') + "/T.TBL", table}},
-     "T.TBL\nR.RPT\n10\nC\n",
-     std::string(60, 'd'),
-     1,
-     2,
-     {}},
-    {"report named as the table found along PATH",
-     {{"lib/T.TBL", table}},
-     "T.TBL\nlib/t.tbl\n10\nC\n",
-     "lib",
-     2,
-     2,
-     {{"lib/T.TBL", {After::unchanged}}}},
-    {"device names as table", {{"T.TBL", table}}, "AUX:\nR.RPT\n10\nC\n", "", 1, 2, {}},
-    {"device names as report", {{"T.TBL", table}}, "T.TBL\ncon:\n10\nC\n", "", 2, 2, {}},
-    {"table on standard input",
-     {},
-     "sti:\nR.RPT\n10\nC\n" + table,
-     "",
-     4,
-     0,
-     {{"R.RPT", {After::holds, "Files in:  sti:\r\n"}}}},
-    {"bad complexity field keeps what was written",
-     {{"T.TBL", "src   c\r\n  averylongname_x59 12\r\nlater c\r\n"}},
-     "T.TBL\nR.RPT\n0\nC\n",
-     "",
-     4,
-     2,
-     {{"R.RPT", {After::holds, "LINES  %   %  \r\n\r\nsrc   c\r\n"}}}},
-    {"report over the standard input that holds the table",
-     {},
-     "STI:\n/dev/stdin\n10\nC\n" + table,
-     "",
-     2,
-     2,
-     {}},
-    {"empty table on standard input",
-     {},
-     "STI:\nR.RPT\n10\nC\n",
-     "",
-     4,
-     0,
-     {{"R.RPT", {After::holds, "Complexity Profile:          0 Modules\r\n"}}}},
+    {.what = "missing table",
+     .answers = "NOPE.TBL\nR.RPT\n10\nC\n",
+     .asked = 1,
+     .status = 2,
+     .after = {{"R.RPT", {.kind = After::absent}}}},
+    {.what = "threshold -1",
+     .files = {{"T.TBL", table}},
+     .answers = "T.TBL\nR.RPT\n-1\nC\n",
+     .asked = 3,
+     .status = 2,
+     .after = {{"R.RPT", {.kind = After::empty}}}},
+    {.what = "threshold abc",
+     .files = {{"T.TBL", table}},
+     .answers = "T.TBL\nR.RPT\nabc\nC\n",
+     .asked = 3,
+     .status = 2,
+     .after = {{"R.RPT", {.kind = After::empty}}}},
+    {.what = "threshold empty",
+     .files = {{"T.TBL", table}},
+     .answers = "T.TBL\nR.RPT\n\nC\n",
+     .asked = 3,
+     .status = 2,
+     .after = {{"R.RPT", {.kind = After::empty}}}},
+    {.what = "threshold then a word",
+     .files = {{"T.TBL", table}},
+     .answers = "T.TBL\nR.RPT\n20 words\nC\n",
+     .asked = 4,
+     .status = 0,
+     .after = {{"R.RPT", {.kind = After::holds, .text = "Complexity threshold =  20\r\n"}}}},
+    {.what = "based threshold",
+     .files = {{"T.TBL", table}},
+     .answers = "T.TBL\nR.RPT\n16#1F#\nC\n",
+     .asked = 4,
+     .status = 0,
+     .after = {{"R.RPT", {.kind = After::holds, .text = "Complexity threshold =  31\r\n"}}}},
+    {.what = "shortest based threshold",
+     .files = {{"T.TBL", table}},
+     .answers = "T.TBL\nR.RPT\n2:1:\nC\n",
+     .asked = 4,
+     .status = 0,
+     .after = {{"R.RPT", {.kind = After::holds, .text = "Complexity threshold =  1\r\n"}}}},
+    {.what = "ada",
+     .files = {{"T.TBL", table}},
+     .answers = "T.TBL\nR.RPT\n10\nada\n",
+     .asked = 4,
+     .status = 0,
+     .after = {{"R.RPT", {.kind = After::holds, .text = language_ada}}}},
+    {.what = "Ada",
+     .files = {{"T.TBL", table}},
+     .answers = "T.TBL\nR.RPT\n10\nAda\n",
+     .asked = 4,
+     .status = 0,
+     .after = {{"R.RPT", {.kind = After::holds, .text = language_ada}}}},
+    {.what = "A",
+     .files = {{"T.TBL", table}},
+     .answers = "T.TBL\nR.RPT\n10\nA\n",
+     .asked = 4,
+     .status = 0,
+     .after = {{"R.RPT", {.kind = After::holds, .text = language_ada}}}},
+    {.what = "c",
+     .files = {{"T.TBL", table}},
+     .answers = "T.TBL\nR.RPT\n10\nc\n",
+     .asked = 4,
+     .status = 0,
+     .after = {{"R.RPT", {.kind = After::holds, .text = language_c}}}},
+    {.what = "x",
+     .files = {{"T.TBL", table}},
+     .answers = "T.TBL\nR.RPT\n10\nx\n",
+     .asked = 4,
+     .status = 0,
+     .after = {{"R.RPT", {.kind = After::holds, .text = language_c}}}},
+    {.what = "space then Ada",
+     .files = {{"T.TBL", table}},
+     .answers = "T.TBL\nR.RPT\n10\n Ada\n",
+     .asked = 4,
+     .status = 0,
+     .after = {{"R.RPT", {.kind = After::holds, .text = language_c}}}},
+    {.what = "no language",
+     .files = {{"T.TBL", table}},
+     .answers = "T.TBL\nR.RPT\n10\n\n",
+     .asked = 4,
+     .status = 0,
+     .after = {{"R.RPT", {.kind = After::holds, .text = language_c}}}},
+    {.what = "report differs in case",
+     .files = {{"T.TBL", table}},
+     .answers = "T.TBL\nt.tbl\n10\nC\n",
+     .asked = 2,
+     .status = 2,
+     .after = {{"T.TBL", {.kind = After::unchanged}}}},
+    {.what = "report differs in spaces",
+     .files = {{"T.TBL", table}},
+     .answers = "T.TBL\n T. TBL \n10\nC\n",
+     .asked = 2,
+     .status = 2,
+     .after = {{"T.TBL", {.kind = After::unchanged}}}},
+    {.what = "report through ./",
+     .files = {{"T.TBL", table}},
+     .answers = "T.TBL\n./T.TBL\n10\nC\n",
+     .asked = 2,
+     .status = 2,
+     .after = {{"T.TBL", {.kind = After::unchanged}}}},
+    {.what = "report named as the table, another file of that spelling beside it",
+     .files = {{"a.tbl", table}, {"A.TBL", "another file"}},
+     .answers = "a.tbl\nA.TBL\n10\nC\n",
+     .needs_letter_case = true,
+     .asked = 2,
+     .status = 2,
+     .after = {{"A.TBL", {.kind = After::unchanged}}, {"a.tbl", {.kind = After::unchanged}}}},
+    {.what = "table name of 65",
+     .files = {{long_name, table}},
+     .answers = long_name + "\nR.RPT\n10\nC\n",
+     .asked = 1,
+     .status = 2,
+     .after = {{"R.RPT", {.kind = After::absent}}}},
+    {.what = "report name of 65",
+     .files = {{"T.TBL", table}},
+     .answers = "T.TBL\n" + long_name + "\n10\nC\n",
+     .asked = 2,
+     .status = 2,
+     .after = {{long_name, {.kind = After::absent}}}},
+    {.what = "table name of 64",
+     .files = {{longest_name, table}},
+     .answers = longest_name + "\nR.RPT\n10\nC\n",
+     .asked = 4,
+     .status = 0,
+     .after = {{"R.RPT", {.kind = After::holds, .text = "parse_expr"}}}},
+    {.what = "report name of 64",
+     .files = {{"T.TBL", table}},
+     .answers = "T.TBL\n" + longest_name + "\n10\nC\n",
+     .asked = 4,
+     .status = 0,
+     .after = {{longest_name, {.kind = After::holds, .text = "parse_expr"}}}},
+    {.what = "spaces only as report",
+     .files = {{"T.TBL", table}},
+     .answers = "T.TBL\n   \n10\nC\n",
+     .asked = 2,
+     .status = 2},
+    {.what = "forbidden character",
+     .files = {{"T+.TBL", table}},
+     .answers = "T+.TBL\nR.RPT\n10\nC\n",
+     .asked = 1,
+     .status = 2},
+    {.what = "answers run out",
+     .files = {{"T.TBL", table}},
+     .answers = "T.TBL\nR.RPT\n10\n",
+     .asked = 4,
+     .status = 2,
+     .after = {{"R.RPT", {.kind = After::empty}}}},
+    {.what = "no answers at all",
+     .files = {{"T.TBL", table}},
+     .answers = "",
+     .asked = 1,
+     .status = 2},
+    {.what = "answer over 100 characters",
+     .files = {{"T.TBL", table}},
+     .answers = "T.TBL\nR.RPT\n10" + std::string(98, ' ') + "Ada\nC\n",
+     .asked = 4,
+     .status = 0,
+     .after = {{"R.RPT", {.kind = After::holds, .text = language_ada}}}},
+    {.what = "table typed in lower case",
+     .files = {{"T.TBL", table}},
+     .answers = "t.tbl\nR.RPT\n10\nC\n",
+     .asked = 4,
+     .status = 0,
+     .after = {{"R.RPT", {.kind = After::holds, .text = "Files in:  t.tbl\r\n"}}}},
+    {.what = "last letter typed in lower case",
+     .files = {{"Z.TBL", table}},
+     .answers = "z.tbl\nR.RPT\n10\nC\n",
+     .asked = 4,
+     .status = 0,
+     .after = {{"R.RPT", {.kind = After::holds, .text = "Files in:  z.tbl\r\n"}}}},
+    {.what = "first letter typed in lower case",
+     .files = {{"A.TBL", table}},
+     .answers = "a.tbl\nR.RPT\n10\nC\n",
+     .asked = 4,
+     .status = 0,
+     .after = {{"R.RPT", {.kind = After::holds, .text = "Files in:  a.tbl\r\n"}}}},
+    {.what = "table name typed with spaces",
+     .files = {{"T.TBL", table}},
+     .answers = " T .TBL\nR.RPT\n10\nC\n",
+     .asked = 4,
+     .status = 0,
+     .after = {{"R.RPT", {.kind = After::holds, .text = "Files in:   T .TBL\r\n"}}}},
+    {.what = "exact spelling wins",
+     .files = {{"a.tbl", table}, {"A.TBL", "other"}},
+     .answers = "a.tbl\nR.RPT\n10\nC\n",
+     .needs_letter_case = true,
+     .asked = 4,
+     .status = 0,
+     .after = {{"R.RPT", {.kind = After::holds, .text = "parse_expr"}}}},
+    {.what = "two spellings, neither exact",
+     .files = {{"a.tbl", table}, {"A.TBL", table}},
+     .answers = "A.tbl\nR.RPT\n10\nC\n",
+     .needs_letter_case = true,
+     .asked = 1,
+     .status = 2},
+    {.what = "report under its typed spelling",
+     .files = {{"T.TBL", table}},
+     .answers = "T.TBL\nMy.Rpt\n10\nC\n",
+     .asked = 4,
+     .status = 0,
+     .after = {{"My.Rpt", {.kind = After::holds, .text = "parse_expr"}},
+               {"MY.RPT", {.kind = After::absent}}}},
+    {.what = "report replaces its other spelling",
+     .files = {{"T.TBL", table}, {"MY.RPT", "old"}},
+     .answers = "T.TBL\nmy.rpt\n10\nC\n",
+     .asked = 4,
+     .status = 0,
+     .after = {{"MY.RPT", {.kind = After::holds, .text = "parse_expr"}},
+               {"my.rpt", {.kind = After::absent}}}},
+    {.what = "a longer old report leaves nothing of its tail",
+     .files = {{"EXAMPLE.TBL", table},
+               {"EXAMPLE.RPT", fixture("EXAMPLE.RPT") + "the tail of an older, longer report"}},
+     .answers = "EXAMPLE.TBL\nEXAMPLE.RPT\n10\nC\n",
+     .asked = 4,
+     .status = 0,
+     .after = {{"EXAMPLE.RPT", {.kind = After::exactly, .text = fixture("EXAMPLE.RPT")}}}},
+    {.what = "table is a directory",
+     .files = {{"D/x", ""}},
+     .answers = "D\nR.RPT\n10\nC\n",
+     .asked = 1,
+     .status = 2},
+    {.what = "table along PATH",
+     .files = {{"lib/T.TBL", table}},
+     .answers = "T.TBL\nR.RPT\n10\nC\n",
+     .path_variable = "nowhere;lib",
+     .asked = 4,
+     .status = 0,
+     .after = {{"R.RPT", {.kind = After::holds, .text = "Files in:  T.TBL\r\n"}}}},
+    {.what = "PATH separated by colons alone",
+     .files = {{"lib/T.TBL", table}},
+     .answers = "T.TBL\nR.RPT\n10\nC\n",
+     .path_variable = "nowhere:lib",
+     .asked = 4,
+     .status = 0,
+     .after = {{"R.RPT", {.kind = After::holds, .text = "parse_expr"}}}},
+    {.what = "PATH with colons and empty elements",
+     .files = {{"lib/T.TBL", table}},
+     .answers = "T.TBL\nR.RPT\n10\nC\n",
+     .path_variable = "::nowhere:;lib/",
+     .asked = 4,
+     .status = 0,
+     .after = {{"R.RPT", {.kind = After::holds, .text = "parse_expr"}}}},
+    {.what = "PATH directory passed over for a directory",
+     .files = {{"a/T.TBL/x", ""}, {"b/T.TBL", table}},
+     .answers = "T.TBL\nR.RPT\n10\nC\n",
+     .path_variable = "a;b",
+     .asked = 4,
+     .status = 0,
+     .after = {{"R.RPT", {.kind = After::holds, .text = "parse_expr"}}}},
+    {.what = "PATH joined name over 64",
+     .files = {{std::string(60, 'd') + "/T.TBL", table}},
+     .answers = "T.TBL\nR.RPT\n10\nC\n",
+     .path_variable = std::string(60, 'd'),
+     .asked = 1,
+     .status = 2},
+    {.what = "PATH joined name of 64",
+     .files = {{longest_directory + "/T.TBL", table}},
+     .answers = "T.TBL\nR.RPT\n10\nC\n",
+     .path_variable = longest_directory,
+     .asked = 4,
+     .status = 0,
+     .after = {{"R.RPT", {.kind = After::holds, .text = "parse_expr"}}}},
+    {.what = "report named as the table found along PATH",
+     .files = {{"lib/T.TBL", table}},
+     .answers = "T.TBL\nlib/t.tbl\n10\nC\n",
+     .path_variable = "lib",
+     .asked = 2,
+     .status = 2,
+     .after = {{"lib/T.TBL", {.kind = After::unchanged}}}},
+    {.what = "device names as table",
+     .files = {{"T.TBL", table}},
+     .answers = "AUX:\nR.RPT\n10\nC\n",
+     .asked = 1,
+     .status = 2},
+    {.what = "device names as report",
+     .files = {{"T.TBL", table}},
+     .answers = "T.TBL\ncon:\n10\nC\n",
+     .asked = 2,
+     .status = 2},
+    {.what = "AUX: as report",
+     .files = {{"T.TBL", table}},
+     .answers = "T.TBL\nAUX:\n10\nC\n",
+     .asked = 2,
+     .status = 2,
+     .after = {{"AUX:", {.kind = After::absent}}}},
+    {.what = "lst: as report",
+     .files = {{"T.TBL", table}},
+     .answers = "T.TBL\nlst:\n10\nC\n",
+     .asked = 2,
+     .status = 2,
+     .after = {{"lst:", {.kind = After::absent}}, {"LST:", {.kind = After::absent}}}},
+    {.what = "Sto: as report",
+     .files = {{"T.TBL", table}},
+     .answers = "T.TBL\nSto:\n10\nC\n",
+     .asked = 2,
+     .status = 2,
+     .after = {{"Sto:", {.kind = After::absent}}, {"STO:", {.kind = After::absent}}}},
+    {.what = "eRR: as report",
+     .files = {{"T.TBL", table}},
+     .answers = "T.TBL\neRR:\n10\nC\n",
+     .asked = 2,
+     .status = 2,
+     .after = {{"eRR:", {.kind = After::absent}}, {"ERR:", {.kind = After::absent}}}},
+    {.what = "CON: as report",
+     .files = {{"T.TBL", table}},
+     .answers = "T.TBL\nCON:\n10\nC\n",
+     .asked = 2,
+     .status = 2,
+     .after = {{"CON:", {.kind = After::absent}}}},
+    {.what = "kbd: as report",
+     .files = {{"T.TBL", table}},
+     .answers = "T.TBL\nkbd:\n10\nC\n",
+     .asked = 2,
+     .status = 2,
+     .after = {{"kbd:", {.kind = After::absent}}, {"KBD:", {.kind = After::absent}}}},
+    {.what = "sTi: as report",
+     .files = {{"T.TBL", table}},
+     .answers = "T.TBL\nsTi:\n10\nC\n",
+     .asked = 2,
+     .status = 2,
+     .after = {{"sTi:", {.kind = After::absent}}, {"STI:", {.kind = After::absent}}}},
+    {.what = "table on standard input",
+     .answers = "sti:\nR.RPT\n10\nC\n" + table,
+     .asked = 4,
+     .status = 0,
+     .after = {{"R.RPT", {.kind = After::holds, .text = "Files in:  sti:\r\n"}}}},
+    {.what = "bad complexity field keeps what was written",
+     .files = {{"T.TBL", "src   c\r\n  averylongname_x59 12\r\nlater c\r\n"}},
+     .answers = "T.TBL\nR.RPT\n0\nC\n",
+     .asked = 4,
+     .status = 2,
+     .after = {{"R.RPT", {.kind = After::holds, .text = "LINES  %   %  \r\n\r\nsrc   c\r\n"}}}},
+    {.what = "report over the standard input that holds the table",
+     .answers = "STI:\n/dev/stdin\n10\nC\n" + table,
+     .asked = 2,
+     .status = 2},
+    {.what = "empty table on standard input",
+     .answers = "STI:\nR.RPT\n10\nC\n",
+     .asked = 4,
+     .status = 0,
+     .after = {{"R.RPT",
+                {.kind = After::holds, .text = "Complexity Profile:          0 Modules\r\n"}}}},
 };
+
+// One row; a fatal assertion ends the row alone, not the rows after it.
+void run_case(const DialogueCase& c) {
+  ScratchDir dir;
+  if (c.needs_letter_case && !distinguishes_letter_case(dir)) return;
+  for (const auto& [name, bytes] : c.files) dir.put(name, bytes);
+  const RunResult result = run_tool(dir, c.answers, c.path_variable);
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(result.console, transcript(c.asked, c.status == 2));
+  EXPECT_EQ(result.errors, "");
+  for (const auto& [name, expected] : c.after) {
+    SCOPED_TRACE(name);
+    const std::optional<std::string> bytes = dir.get(name);
+    switch (expected.kind) {
+      case After::absent:
+        EXPECT_FALSE(bytes.has_value());
+        break;
+      case After::empty:
+        EXPECT_EQ(bytes, "");
+        break;
+      case After::unchanged:
+        EXPECT_EQ(bytes, c.files.at(name));
+        break;
+      case After::holds:
+        ASSERT_TRUE(bytes.has_value());
+        EXPECT_NE(bytes->find(expected.text), std::string::npos);
+        break;
+      case After::exactly:
+        EXPECT_EQ(bytes, expected.text);
+        break;
+    }
+  }
+}
 
 TEST(Dialogue, AnswersAndFileNames) {
   for (const DialogueCase& c : dialogue_cases) {
     SCOPED_TRACE(c.what);
-    ScratchDir dir;
-    for (const auto& [name, bytes] : c.files) dir.put(name, bytes);
-    const RunResult result = run_tool(dir, c.answers, c.path_variable);
-    EXPECT_EQ(result.status, c.status);
-    EXPECT_EQ(result.console, transcript(c.asked, c.status == 2));
-    EXPECT_EQ(result.errors, "");
-    for (const auto& [name, expected] : c.after) {
-      SCOPED_TRACE(name);
-      const std::optional<std::string> bytes = dir.get(name);
-      switch (expected.kind) {
-        case After::absent:
-          EXPECT_FALSE(bytes.has_value());
-          break;
-        case After::empty:
-          EXPECT_EQ(bytes, "");
-          break;
-        case After::unchanged:
-          EXPECT_EQ(bytes, c.files.at(name));
-          break;
-        case After::holds:
-          ASSERT_TRUE(bytes.has_value());
-          EXPECT_NE(bytes->find(expected.text), std::string::npos);
-          break;
-      }
-    }
+    run_case(c);
   }
 }
 
@@ -351,6 +464,25 @@ TEST(Dialogue, ReportNeverReplacesTheTable) {
   }
 }
 
+// With the answers redirected from a file, a report that is that file (by its name or through a
+// link) is refused at the second answer, before the file is emptied.
+TEST(Dialogue, ReportNeverReplacesTheAnswersFile) {
+  const std::string answers_name = "ANSWERS.TXT";
+  for (const std::string report : {"ANSWERS.TXT", "answers.txt", "LINK.TXT"}) {
+    SCOPED_TRACE(report);
+    ScratchDir dir;
+    dir.put("T.TBL", table);
+    const std::string answers = "T.TBL\n" + report + "\n10\nC\n";
+    dir.put(answers_name, answers);
+    ASSERT_EQ(::symlink(answers_name.c_str(), (dir.path() / "LINK.TXT").c_str()), 0);
+    const RunResult result = run_tool_with(dir, {.arguments = {}, .input_file = answers_name});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.console, transcript(2, true));
+    EXPECT_EQ(dir.get(answers_name), answers);
+    EXPECT_EQ(dir.get("T.TBL"), table);
+  }
+}
+
 TEST(Dialogue, TemporaryReportLeavesOthersAlone) {
   ScratchDir dir;
   dir.put("T.TBL", table);
@@ -386,6 +518,34 @@ TEST(Dialogue, ConsoleThatCannotBeWritten) {
   }
 }
 
+// A named pipe as the report with nobody to read it: refused at once rather than waited on.
+TEST(Dialogue, ReportPipeWithoutAReader) {
+  ScratchDir dir;
+  dir.put("T.TBL", table);
+  ASSERT_EQ(::mkfifo((dir.path() / "R.RPT").c_str(), 0644), 0);
+  StartedTool tool(dir, "T.TBL\nR.RPT\n10\nC\n");
+  const std::optional<RunResult> result = tool.finish(std::chrono::seconds(10));
+  ASSERT_TRUE(result.has_value()) << "the tool waits for a reader";
+  EXPECT_EQ(result->status, 2);
+  EXPECT_EQ(result->console, transcript(2, true));
+  EXPECT_EQ(result->errors, "");
+}
+
+TEST(Dialogue, EveryTemporaryNameTaken) {
+  ScratchDir dir;
+  std::map<std::string, std::string> before = {{"T.TBL", table}};
+  for (int i = 0; i < 100; ++i) {
+    const std::string name = "TEMP" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "$$.$$$";
+    before[name] = "someone's report " + std::to_string(i);
+  }
+  for (const auto& [name, bytes] : before) dir.put(name, bytes);
+  const RunResult result = run_tool(dir, "T.TBL\n\n10\nC\n");
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.console, transcript(2, true));
+  EXPECT_EQ(result.errors, "");
+  EXPECT_EQ(dir.files(), before) << "none of them replaced or removed";
+}
+
 }  // namespace
 }  // namespace vorndal::testing
 
@@ -408,7 +568,9 @@ TEST(Arguments, HelpVersionAndAnythingElse) {
   const RunResult other = run_tool(dir, "T.TBL\n", "", Console::captured, "-x");
   EXPECT_EQ(other.status, 2);
   EXPECT_EQ(other.console, "") << "no dialogue";
-  EXPECT_EQ(other.errors, "usage: vorndal-filter (no arguments; see --help)\n");
+  EXPECT_EQ(other.errors,
+            "vorndal-filter: unrecognized option '-x'\n"
+            "Try 'vorndal-filter --help' for more information.\n");
 }
 
 }  // namespace
@@ -452,11 +614,14 @@ TEST(HostileTables, EndAsTheRulesSay) {
     std::string table;
     std::string body;
   } cases[] = {
-      {"a line of 1 MB", megabyte_line, pieces_of(megabyte_line)},
-      {"NUL and 0xFF bytes", odd_bytes + "\r\n" + odd_bytes,
-       odd_bytes + "\r\n" + odd_bytes + "\r\n"},
-      {"form feeds only", std::string(5000, '\f'), ""},
-      {"no line end at all", std::string(1000, 'a') + "b", pieces_of(std::string(1000, 'a') + "b")},
+      {.what = "a line of 1 MB", .table = megabyte_line, .body = pieces_of(megabyte_line)},
+      {.what = "NUL and 0xFF bytes",
+       .table = odd_bytes + "\r\n" + odd_bytes,
+       .body = odd_bytes + "\r\n" + odd_bytes + "\r\n"},
+      {.what = "form feeds only", .table = std::string(5000, '\f'), .body = ""},
+      {.what = "no line end at all",
+       .table = std::string(1000, 'a') + "b",
+       .body = pieces_of(std::string(1000, 'a') + "b")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -68,39 +68,81 @@ const struct {
   std::string body;
   int counted;
 } scan_cases[] = {
-    {"kinds of line, in order",
-     lines({"FILE NAME            EXT   PDIR", "FILE NAMES", "\ttabbed title", "-----", file_line,
-            "  global/file     0   15", "  SUBPROGRAM    CMP  CMP", " x", "   indented    12", "",
-            row("kept", " 14"), "  TOTALS"}),
-     10, lines({"\ttabbed title", "-----", file_line, padded(row("kept", " 14"))}), 1},
-    {"short row blank-filled, long row cut, source line as read",
-     lines({"  short          12", row("long", " 12") + "  extra columns", file_line + "  more"}),
-     0,
-     lines({padded("  short          12"), (row("long", " 12") + "  extra columns").substr(0, 75),
-            file_line + "  more"}),
-     2},
-    {"a line of 130 characters arrives in two pieces", lines({long_source, row("r", "  5")}), 0,
-     lines({long_source.substr(0, 100), long_source.substr(100), padded(row("r", "  5"))}), 1},
-    {"a line of 100 characters is followed by an empty piece",
-     lines({std::string(100, 'S'), row("r", "  5")}), 0,
-     lines({std::string(100, 'S'), padded(row("r", "  5"))}), 1},
-    {"threshold 0: zero written, negative not, neither counted",
-     lines({row("neg", " -5"), row("zero", "  0"), row("three", "  3")}), 0,
-     lines({padded(row("zero", "  0")), padded(row("three", "  3"))}), 1},
-    {"at the threshold is written", lines({row("nine", "  9"), row("ten", " 10")}), 10,
-     lines({padded(row("ten", " 10"))}), 2},
-    {"exponent in the field", lines({row("big", "2E2")}), 150, lines({padded(row("big", "2E2"))}),
-     1},
-    {"stop line first", lines({"  TOTALS", file_line, row("r", " 50")}), 0, "", 0},
-    {"empty table", "", 0, "", 0},
-    {"no stop line", file_line + "\r\n" + row("last", " 30"), 20,
-     lines({file_line, padded(row("last", " 30"))}), 1},
-    {"no stop line, one empty line after", lines({file_line, row("last", " 30"), ""}), 20,
-     lines({file_line, padded(row("last", " 30"))}), 1},
-    {"no stop line, two empty lines after", lines({file_line, row("last", " 30"), "", ""}), 20,
-     lines({file_line, padded(row("last", " 30"))}), 1},
-    {"no stop line, source line last", lines({row("r", " 30"), file_line}), 20,
-     lines({padded(row("r", " 30")), file_line}), 1},
+    {.what = "kinds of line, in order",
+     .table = lines({"FILE NAME            EXT   PDIR", "FILE NAMES", "\ttabbed title", "-----",
+                     file_line, "  global/file     0   15", "  SUBPROGRAM    CMP  CMP", " x",
+                     "   indented    12", "", row("kept", " 14"), "  TOTALS"}),
+     .threshold = 10,
+     .body = lines({"\ttabbed title", "-----", file_line, padded(row("kept", " 14"))}),
+     .counted = 1},
+    {.what = "a file-level row with a complexity is neither written nor counted",
+     .table = lines({file_line, row("global/file", "  7"), "  TOTALS"}),
+     .threshold = 0,
+     .body = lines({file_line}),
+     .counted = 0},
+    {.what = "a row that only begins like the stop line is a routine row",
+     .table = lines({row("TOTALITY", " 12"), row("after", "  3"), "  TOTALS", file_line}),
+     .threshold = 0,
+     .body = lines({padded(row("TOTALITY", " 12")), padded(row("after", "  3"))}),
+     .counted = 2},
+    {.what = "short row blank-filled, long row cut, source line as read",
+     .table = lines(
+         {"  short          12", row("long", " 12") + "  extra columns", file_line + "  more"}),
+     .threshold = 0,
+     .body = lines({padded("  short          12"),
+                    (row("long", " 12") + "  extra columns").substr(0, 75), file_line + "  more"}),
+     .counted = 2},
+    {.what = "a line of 130 characters arrives in two pieces",
+     .table = lines({long_source, row("r", "  5")}),
+     .threshold = 0,
+     .body = lines({long_source.substr(0, 100), long_source.substr(100), padded(row("r", "  5"))}),
+     .counted = 1},
+    {.what = "a line of 100 characters is followed by an empty piece",
+     .table = lines({std::string(100, 'S'), row("r", "  5")}),
+     .threshold = 0,
+     .body = lines({std::string(100, 'S'), padded(row("r", "  5"))}),
+     .counted = 1},
+    {.what = "threshold 0: zero written, negative not, neither counted",
+     .table = lines({row("neg", " -5"), row("zero", "  0"), row("three", "  3")}),
+     .threshold = 0,
+     .body = lines({padded(row("zero", "  0")), padded(row("three", "  3"))}),
+     .counted = 1},
+    {.what = "at the threshold is written",
+     .table = lines({row("nine", "  9"), row("ten", " 10")}),
+     .threshold = 10,
+     .body = lines({padded(row("ten", " 10"))}),
+     .counted = 2},
+    {.what = "exponent in the field",
+     .table = lines({row("big", "2E2")}),
+     .threshold = 150,
+     .body = lines({padded(row("big", "2E2"))}),
+     .counted = 1},
+    {.what = "stop line first",
+     .table = lines({"  TOTALS", file_line, row("r", " 50")}),
+     .threshold = 0,
+     .body = "",
+     .counted = 0},
+    {.what = "empty table", .table = "", .threshold = 0, .body = "", .counted = 0},
+    {.what = "no stop line",
+     .table = file_line + "\r\n" + row("last", " 30"),
+     .threshold = 20,
+     .body = lines({file_line, padded(row("last", " 30"))}),
+     .counted = 1},
+    {.what = "no stop line, one empty line after",
+     .table = lines({file_line, row("last", " 30"), ""}),
+     .threshold = 20,
+     .body = lines({file_line, padded(row("last", " 30"))}),
+     .counted = 1},
+    {.what = "no stop line, two empty lines after",
+     .table = lines({file_line, row("last", " 30"), "", ""}),
+     .threshold = 20,
+     .body = lines({file_line, padded(row("last", " 30"))}),
+     .counted = 1},
+    {.what = "no stop line, source line last",
+     .table = lines({row("r", " 30"), file_line}),
+     .threshold = 20,
+     .body = lines({padded(row("r", " 30")), file_line}),
+     .counted = 1},
 };
 
 TEST(FilterTable, WritesAndCountsByLineKind) {
@@ -141,7 +183,7 @@ TEST(FilterTable, NothingIsReadAfterTheStopLine) {
 }
 
 TEST(FilterTable, BadComplexityEndsTheScanKeepingWhatWasWritten) {
-  for (const std::string cmp : {"x 5", " a5", "1#5", "#15", "_15", "E15", "--5", "1E5"}) {
+  for (const std::string cmp : {"x 5", " a5", "1#5", "#15", "_15", "E15", "--5", "1E5", "1:1"}) {
     SCOPED_TRACE(cmp);
     const std::string table = lines({file_line, row("r", cmp), "later file line"});
     MemoryStream stream(table);
@@ -168,9 +210,16 @@ TEST(Profile, RangeOfEachComplexity) {
   const struct {
     Integer complexity;
     int range;
-  } cases[] = {{-32768, 0}, {-5, 0},   {0, 0},    {1, 1},    {5, 1},
-               {6, 2},      {10, 2},   {11, 3},   {46, 10},  {50, 10},
-               {51, 11},    {100, 11}, {101, 12}, {999, 12}, {32767, 12}};
+  } cases[] = {
+      {.complexity = -32768, .range = 0}, {.complexity = -5, .range = 0},
+      {.complexity = 0, .range = 0},      {.complexity = 1, .range = 1},
+      {.complexity = 5, .range = 1},      {.complexity = 6, .range = 2},
+      {.complexity = 10, .range = 2},     {.complexity = 11, .range = 3},
+      {.complexity = 46, .range = 10},    {.complexity = 50, .range = 10},
+      {.complexity = 51, .range = 11},    {.complexity = 100, .range = 11},
+      {.complexity = 101, .range = 12},   {.complexity = 999, .range = 12},
+      {.complexity = 32767, .range = 12},
+  };
   for (const auto& c : cases) EXPECT_EQ(profile_range(c.complexity), c.range) << c.complexity;
 }
 
@@ -181,7 +230,9 @@ TEST(Profile, OverflowLeavesTheCountsAsTheyWere) {
   EXPECT_THROW(count_routine(profile, 3), CounterOverflow);
   EXPECT_EQ(profile.module_count, 32767);
   EXPECT_EQ(profile.counters[0], 32767);
-  count_routine(profile, 0);  // not counted, so no overflow
+  EXPECT_NO_THROW(count_routine(profile, 0)) << "not counted, so no overflow";
+  EXPECT_EQ(profile.module_count, 32767);
+  EXPECT_EQ(profile.counters[0], 32767);
 }
 
 TEST(Profile, SectionLayout) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <exception>
 #include <optional>
 
 #include "filter/profile.h"
@@ -134,15 +135,16 @@ void show_failure(Output& console) {
 }  // namespace
 
 int run_dialogue(std::string_view path_variable) {
-  catch_interrupts();
   FdSink console_sink(STDOUT_FILENO);
   Output console(console_sink, 0);
   DialogueState state;
   int status = exit_complete;
   try {
+    catch_interrupts();
     ask_questions(console, path_variable, state);
     make_report(state);
-  } catch (const Failure&) {
+  } catch (const std::exception&) {
+    // Every Failure, and what the library throws (out of memory, for one): one message for all.
     show_failure(console);
     status = exit_failed;
   } catch (const Interrupted&) {

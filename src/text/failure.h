@@ -31,15 +31,17 @@ class NothingToRead : public Failure {
 };
 
 /// A text that does not begin, after its blanks, with a well-formed number in range. Carries the
-/// whole text that was read.
+/// whole text that was read, and whether the number was well-formed but outside -32768..32767.
 class BadNumber : public Failure {
  public:
-  explicit BadNumber(std::string_view text = {})
-      : Failure("malformed or out-of-range number"), text_(text) {}
+  explicit BadNumber(std::string_view text = {}, bool out_of_range = false)
+      : Failure("malformed or out-of-range number"), text_(text), out_of_range_(out_of_range) {}
   const std::string& text() const { return text_; }
+  bool out_of_range() const { return out_of_range_; }
 
  private:
   std::string text_;
+  bool out_of_range_;
 };
 
 /// A failure the system reported. Carries its errno value (0 when the tool itself refused).

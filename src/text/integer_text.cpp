@@ -90,7 +90,7 @@ int plain_digits(std::string_view text) {
   long magnitude = mantissa;
   // A magnitude of 1 or more passes the bound within 16 steps, so a huge exponent ends quickly.
   for (long step = 0; magnitude <= bound && step < exponent; ++step) magnitude *= base;
-  if (magnitude > bound) throw BadNumber(text);
+  if (magnitude > bound) throw BadNumber(text, true);
   return static_cast<Integer>(negative ? -magnitude : magnitude);
 }
 

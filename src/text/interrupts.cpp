@@ -32,11 +32,13 @@ void catch_interrupts() {
   sigset_t blocked;
   sigemptyset(&blocked);
   for (const int sig : interrupt_signals) {
-    ::sigaction(sig, &action, nullptr);
+    if (::sigaction(sig, &action, nullptr) != 0) throw_system_failure<SystemFailure>("sigaction");
     sigaddset(&blocked, sig);
   }
-  ::signal(SIGPIPE, SIG_IGN);
-  ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
+  if (::signal(SIGPIPE, SIG_IGN) == SIG_ERR) throw_system_failure<SystemFailure>("signal");
+  if (::sigprocmask(SIG_BLOCK, &blocked, nullptr) != 0) {
+    throw_system_failure<SystemFailure>("sigprocmask");
+  }
 }
 
 void wait_ready(int fd, short events) {

@@ -8,7 +8,8 @@ namespace vorndal {
 
 /// Makes the three signals set the interrupt flag instead of ending the process, and keeps them
 /// blocked outside the waits below. Ignores SIGPIPE, so that a closed pipe is a write error like
-/// any other.
+/// any other. Throws SystemFailure when the system refuses, since a run that could not be
+/// interrupted cleanly must not start.
 void catch_interrupts();
 
 /// Waits until `fd` is ready for `events` (POLLIN, POLLOUT), with the signals let in for the wait

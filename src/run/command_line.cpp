@@ -1,0 +1,366 @@
+#include "run/command_line.h"
+
+#include <fcntl.h>
+#include <getopt.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "filter/profile.h"
+#include "filter/table_filter.h"
+#include "report/report_texts.h"
+#include "run/command_failures.h"
+#include "run/exit_status.h"
+#include "run/file_lookup.h"
+#include "run/name_rules.h"
+#include "run/replaced_file.h"
+#include "run/report_run.h"
+#include "run/run_summary.h"
+#include "text/byte_stream.h"
+#include "text/file_descriptor.h"
+#include "text/integer_text.h"
+#include "text/interrupts.h"
+#include "text/line_source.h"
+
+#ifndef VORNDAL_VERSION
+#define VORNDAL_VERSION "unknown"
+#endif
+
+namespace vorndal {
+
+namespace {
+
+constexpr std::size_t output_capacity = std::size_t{64} * 1024;
+
+constexpr std::string_view help_text =
+    "Usage: vorndal-filter\n"
+    "  or:  vorndal-filter [OPTION]... TABLE\n"
+    "\n"
+    "Reads a VORNDAL table file and writes a report of its source-file lines, the routine\n"
+    "rows whose cyclomatic complexity is at or above a threshold, and a complexity profile\n"
+    "of all routines.\n"
+    "\n"
+    "With no arguments, it asks four questions on the console:\n"
+    "  1. the table file name (looked for in the current directory, then along PATH;\n"
+    "     STI: reads the table from standard input after the fourth answer)\n"
+    "  2. the report file name (nothing typed: a temporary report, removed at the end)\n"
+    "  3. the complexity threshold, a number of 0 or more\n"
+    "  4. the source language, C or Ada\n"
+    "\n"
+    "With a TABLE (- for standard input), it asks nothing and reads the options:\n"
+    "  -t, --threshold=N      the complexity threshold, a number of 0 or more (default 20)\n"
+    "  -l, --language=LANG    c or ada, in any letter case (default c)\n"
+    "  -o, --output=FILE      the report file (- or none: standard output); a file is\n"
+    "                         replaced only once the report is complete\n"
+    "      --json=FILE        also write a JSON summary of the report to FILE (- for\n"
+    "                         standard output, unless the report goes there)\n"
+    "      --fail-at-threshold\n"
+    "                         exit with 3 when the report holds a routine row\n"
+    "      --help             show this text and exit\n"
+    "      --version          show the version and exit\n"
+    "Names are taken as given: no PATH search, no change of letter case. Every failure\n"
+    "is told in one line on standard error.\n"
+    "\n"
+    "Exit status: 0 complete report, 1 interrupted, 2 failure.\n"
+    "The command line also exits with 2 for a usage error, and with 3 in place of 0\n"
+    "under --fail-at-threshold.\n";
+
+constexpr std::string_view help_hint = "Try 'vorndal-filter --help' for more information.";
+
+// Values of the options that have no short form, out of the range of characters.
+enum LongOnly : int { json_option = 256, fail_option, help_option, version_option };
+
+constexpr char short_options[] = ":t:l:o:";  // ':' first: a missing argument returns ':'
+constexpr option long_options[] = {
+    {"threshold", required_argument, nullptr, 't'},
+    {"language", required_argument, nullptr, 'l'},
+    {"output", required_argument, nullptr, 'o'},
+    {"json", required_argument, nullptr, json_option},
+    {"fail-at-threshold", no_argument, nullptr, fail_option},
+    {"help", no_argument, nullptr, help_option},
+    {"version", no_argument, nullptr, version_option},
+    {nullptr, 0, nullptr, 0},
+};
+
+// What the arguments ask for.
+struct CommandLine {
+  enum class Action { report, help, version } action = Action::report;
+  std::string table;
+  std::string report = "-";
+  std::optional<std::string> summary;
+  std::string threshold_text = "20";
+  Integer threshold = 20;
+  SourceLanguage language = SourceLanguage::c;
+  bool fail_at_threshold = false;
+};
+
+// How far the run has come, so that the one handler can tell what a failure concerns.
+enum class Stage { options, outputs, scan, finish, closing_table };
+
+// Everything a run holds, in the order it comes into being, so that it goes in the reverse order:
+// the outputs, with their temporary files, before the table.
+struct CommandLineRun {
+  CommandLine command;
+  Stage stage = Stage::options;
+  std::string writing = "standard output";  // what a write error concerns
+  File table_file;                          // not open when the table is standard input
+  std::optional<ReplacedFile> report;
+  std::optional<ReplacedFile> summary;
+  LineBuffer line_buffer = blank_line;
+  ComplexityProfile profile;
+  ScanPosition position;
+};
+
+// The option as it was written, for a diagnostic: "--output" (without "=...") or "-o".
+std::string written_option(const char* argument, int option_char) {
+  const std::string_view written = argument;
+  if (written.starts_with("--")) return std::string(written.substr(0, written.find('=')));
+  return std::string("-") + static_cast<char>(option_char);
+}
+
+SourceLanguage language_named(std::string_view name) {
+  if (equal_ignoring_case(name, "c")) return SourceLanguage::c;
+  if (equal_ignoring_case(name, "ada")) return SourceLanguage::ada;
+  throw UsageError("language " + quoted(name) + " is neither c nor ada");
+}
+
+// Reads the arguments into `command` with getopt_long, which takes options after the operand too;
+// `--` ends the options. Throws UsageError; a threshold that is no number throws what `to_integer`
+// throws, with the text it was given left in `command`.
+void parse_command_line(int argc, const char* const* argv, CommandLine& command) {
+  // getopt_long reorders the argument list it is given; it gets a copy, and never writes the text.
+  std::vector<char*> arguments;
+  for (int i = 0; i < argc; ++i) arguments.push_back(const_cast<char*>(argv[i]));
+  arguments.push_back(nullptr);
+  opterr = 0;
+  optind = 0;  // a fresh scan, also when parsed before in this process
+
+  for (;;) {
+    const int option_char =
+        ::getopt_long(argc, arguments.data(), short_options, long_options, nullptr);
+    if (option_char == -1) break;
+    const char* const written = arguments[optind - 1];
+    switch (option_char) {
+      case 't':
+        command.threshold_text = optarg;
+        break;
+      case 'l':
+        command.language = language_named(optarg);
+        break;
+      case 'o':
+        command.report = optarg;
+        break;
+      case json_option:
+        command.summary = optarg;
+        break;
+      case fail_option:
+        command.fail_at_threshold = true;
+        break;
+      case help_option:
+        command.action = CommandLine::Action::help;
+        return;
+      case version_option:
+        command.action = CommandLine::Action::version;
+        return;
+      case ':':
+        throw UsageError("option " + quoted(written_option(written, optopt)) +
+                         " requires an argument");
+      default:
+        if (optopt >= json_option) {
+          throw UsageError("option " + quoted(written_option(written, optopt)) +
+                           " doesn't allow an argument");
+        }
+        if (optopt == 0) throw UsageError("unrecognized option " + quoted(written));
+        throw UsageError("unrecognized option " +
+                         quoted(std::string("-") + static_cast<char>(optopt)));
+    }
+  }
+  if (optind == argc) throw UsageError("missing table operand");
+  if (argc - optind > 1) throw UsageError("extra operand " + quoted(arguments[optind + 1]));
+  command.table = arguments[optind];
+  if (command.report == "-" && command.summary == "-") {
+    throw UsageError("the report and the summary cannot both go to standard output");
+  }
+
+  command.threshold = to_integer(command.threshold_text);
+  if (command.threshold < 0) {
+    throw Refusal("threshold " + quoted(command.threshold_text) + " is negative");
+  }
+}
+
+std::string table_description(const CommandLine& command) {
+  return command.table == "-" ? "table on standard input" : "table " + quoted(command.table);
+}
+
+// The table's name before a line number: as given, or "standard input".
+std::string table_label(const CommandLine& command) {
+  return command.table == "-" ? "standard input" : command.table;
+}
+
+// Opens the table as named, without waiting for the writer of a FIFO (signals are held off
+// during an open), then lets reads wait as usual. Returns a closed File for standard input.
+File open_table(const CommandLine& command, FileIdentity& identity) {
+  if (command.table == "-") {
+    if (::fcntl(STDIN_FILENO, F_GETFD) < 0) {
+      throw Refusal(cannot("read " + table_description(command), errno));
+    }
+    identity = identity_of(STDIN_FILENO);
+    return File();
+  }
+  File file(::open(command.table.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!file.is_open()) throw Refusal(cannot("open " + table_description(command), errno));
+  identity = identity_of(file.fd());
+  if (identity.is_directory()) throw Refusal(cannot("open " + table_description(command), EISDIR));
+  clear_nonblocking(file.fd());
+  return file;
+}
+
+// The report, then the summary: everything written before anything is renamed into place, so
+// that a run that fails anywhere leaves every existing file as it was.
+int make_report(CommandLineRun& run) {
+  const CommandLine& command = run.command;
+  FileIdentity table_identity;
+  run.table_file = open_table(command, table_identity);
+
+  run.stage = Stage::outputs;
+  const ProtectedFiles protected_files{.table = table_identity,
+                                       .standard_input = standard_input_file()};
+  run.report.emplace(command.report, "report", protected_files, output_capacity);
+  if (command.summary) {
+    run.summary.emplace(*command.summary, "summary", protected_files, output_capacity);
+    const auto& report_file = run.report->replaces();
+    const auto& summary_file = run.summary->replaces();
+    if ((!run.report->target().empty() && run.report->target() == run.summary->target()) ||
+        (report_file && summary_file && report_file->same_file(*summary_file))) {
+      throw Refusal(run.summary->description() + " is the report itself");
+    }
+  }
+
+  run.stage = Stage::scan;
+  run.writing = run.report->description();
+  RunSummary summary(command.summary.has_value());
+  // The summary and the threshold gate need the rows; a run that asks for neither pays nothing.
+  ScanObserver* const observer = command.summary || command.fail_at_threshold ? &summary : nullptr;
+  {
+    FdStream table_stream(run.table_file.is_open() ? run.table_file.fd() : STDIN_FILENO);
+    LineSource table(table_stream, table_block);
+    const ReportSettings settings{
+        .threshold = command.threshold, .language = command.language, .title_name = command.table};
+    write_report(table, run.report->output(), settings, run.line_buffer, run.profile, run.position,
+                 observer);
+  }
+
+  run.stage = Stage::finish;
+  run.report->finish();
+  if (run.summary) {
+    run.writing = run.summary->description();
+    summary.write(run.summary->output(), command.table, command.threshold, command.language,
+                  run.profile);
+    run.summary->finish();
+  }
+  // The table is closed before anything is renamed, so that a failure there leaves every
+  // existing file as it was.
+  run.stage = Stage::closing_table;
+  run.table_file.close();
+  run.report->put_in_place();
+  if (run.summary) run.summary->put_in_place();
+  return command.fail_at_threshold && summary.rows() > 0 ? exit_at_threshold : exit_complete;
+}
+
+void write_to(int fd, std::string_view text) {
+  FdSink sink(fd);
+  sink.write(text);
+}
+
+void tell(const std::string& diagnostic) {
+  try {
+    write_to(STDERR_FILENO, "vorndal-filter: " + diagnostic + "\n");
+  } catch (...) {
+    // Standard error itself is gone; the exit status still tells.
+  }
+}
+
+// "threshold 'abc' is not a number", "complexity field '1E5' is more than 32767".
+std::string number_problem(const std::string& what, const std::string& text, bool out_of_range) {
+  const std::string subject = what + " " + quoted(text);
+  if (!out_of_range) return subject + " is not a number";
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first != std::string::npos && text[first] == '-') return subject + " is negative";
+  return subject + " is more than " + std::to_string(std::numeric_limits<Integer>::max());
+}
+
+// The one handler: called from within a catch block, it turns the failure being handled into its
+// diagnostic on standard error and returns the exit status.
+int handle_failure(const CommandLineRun& run) {
+  const std::string place =
+      table_label(run.command) + ":" + std::to_string(run.position.line_number) + ": ";
+  try {
+    throw;
+  } catch (const Interrupted&) {
+    return exit_interrupted;
+  } catch (const UsageError& usage) {
+    tell(usage.diagnostic());
+    try {
+      write_to(STDERR_FILENO, std::string(help_hint) + "\n");
+    } catch (...) {
+      // As above.
+    }
+  } catch (const Refusal& refusal) {
+    tell(refusal.diagnostic());
+  } catch (const NothingToRead&) {
+    tell(number_problem("threshold", run.command.threshold_text, false));
+  } catch (const BadNumber& bad) {
+    if (run.stage == Stage::options) {
+      tell(number_problem("threshold", run.command.threshold_text, bad.out_of_range()));
+    } else {
+      tell(place + number_problem("complexity field", bad.text(), bad.out_of_range()));
+    }
+  } catch (const CounterOverflow&) {
+    tell(place + "more than " + std::to_string(std::numeric_limits<Integer>::max()) +
+         " routines to count");
+  } catch (const ReadError& error) {
+    tell(cannot("read " + table_description(run.command), error.error_number()));
+  } catch (const WriteError& error) {
+    if (run.stage == Stage::closing_table) {
+      tell(cannot("close " + table_description(run.command), error.error_number()));
+    } else {
+      tell(cannot("write " + run.writing, error.error_number()));
+    }
+  } catch (const Failure& failure) {
+    tell(failure.what());
+  } catch (const std::exception& other) {
+    tell(other.what());  // out of memory, for one: still a failure, never a crash
+  }
+  return exit_failed;
+}
+
+}  // namespace
+
+int run_command_line(int argc, const char* const* argv) {
+  CommandLineRun run;
+  try {
+    catch_interrupts();
+    parse_command_line(argc, argv, run.command);
+    switch (run.command.action) {
+      case CommandLine::Action::help:
+        write_to(STDOUT_FILENO, help_text);
+        return exit_complete;
+      case CommandLine::Action::version:
+        write_to(STDOUT_FILENO, "vorndal-filter " VORNDAL_VERSION "\n");
+        return exit_complete;
+      case CommandLine::Action::report:
+        return make_report(run);
+    }
+  } catch (...) {
+    return handle_failure(run);
+  }
+  return exit_failed;
+}
+
+}  // namespace vorndal

@@ -1,0 +1,46 @@
+#pragma once
+// The run summary: what a completed report holds, as one JSON object for scripts, gathered from the
+// scan as it writes.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "filter/profile.h"
+#include "filter/table_filter.h"
+#include "report/report_texts.h"
+#include "text/integer_text.h"
+#include "text/output.h"
+
+namespace vorndal {
+
+/// Told of the report's lines by the scan; counts the routine rows written and, when asked to,
+/// keeps each one for the summary.
+class RunSummary final : public ScanObserver {
+ public:
+  /// `keep_rows` false only counts, for a run that needs the count alone.
+  explicit RunSummary(bool keep_rows) : keep_rows_(keep_rows) {}
+
+  void source_line(std::uint64_t line_number, std::string_view text) override;
+  void routine_row(std::uint64_t line_number, std::string_view row, Integer complexity) override;
+
+  /// How many routine rows the report holds.
+  std::uint64_t rows() const { return rows_; }
+
+  /// Writes the summary object and a line end (LF) to `out`: "table" (`table_name` as given),
+  /// "threshold", "language" ("C" or "Ada"), "routines" and "profile" (the twelve ranges) from
+  /// `profile`, "at_or_above" and "rows". Each row gives its table line number, the file (positions
+  /// 1..21 of the latest source-file line before it, or null) and the routine (positions 3..16),
+  /// both without trailing spaces, and its complexity.
+  void write(Output& out, std::string_view table_name, Integer threshold, SourceLanguage language,
+             const ComplexityProfile& profile) const;
+
+ private:
+  bool keep_rows_;
+  std::uint64_t rows_ = 0;
+  bool have_file_ = false;
+  std::string latest_file_;  // positions 1..21 of the latest source-file line, trimmed
+  std::string rows_json_;    // the rows' objects so far, each on a line of its own
+};
+
+}  // namespace vorndal

@@ -1,0 +1,589 @@
+// The fault sweep: runs the tool on the example table once to count its system calls, then once
+// for every call of every kind with each error that call can realistically meet, made to fail
+// once or from then on by the preloaded fault-injection library. Every run must end as a run of
+// the tool may end: with its exit status, never a signal or a hang; with nothing but the report
+// and its own messages written; the table and other people's files untouched; and no report left
+// that is not a true prefix of the complete one. Prints the cases per call kind; exits 1 when any
+// case does not hold, naming it so that it can be run by hand.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tool_runner.h"
+
+namespace vorndal::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr auto run_time_limit = 20s;
+
+// -- what is swept --
+
+enum class Front { dialogue, command_line };
+enum class Report { named, temporary, link_to_table, standard_output };
+
+struct Scenario {
+  const char* what;
+  Front front;
+  Report report;
+  std::vector<std::string> arguments = {};  // after the program name; none for the dialogue
+  std::string answers = "";                 // standard input
+  int complete_status = 0;                  // the status of a complete report (3 with the gate)
+};
+
+const Scenario scenarios[] = {
+    {.what = "dialogue, named report",
+     .front = Front::dialogue,
+     .report = Report::named,
+     .answers = "EXAMPLE.TBL\nR.RPT\n10\nC\n"},
+    {.what = "dialogue, temporary report",
+     .front = Front::dialogue,
+     .report = Report::temporary,
+     .answers = "EXAMPLE.TBL\n\n10\nC\n"},
+    {.what = "dialogue, report a link to the table",
+     .front = Front::dialogue,
+     .report = Report::link_to_table,
+     .answers = "EXAMPLE.TBL\nLINK.RPT\n10\nC\n"},
+    {.what = "command line, report named with -o",
+     .front = Front::command_line,
+     .report = Report::named,
+     .arguments = {"-t", "10", "-o", "R.RPT", "EXAMPLE.TBL"}},
+    {.what = "command line, report on standard output",
+     .front = Front::command_line,
+     .report = Report::standard_output,
+     .arguments = {"--threshold=10", "--fail-at-threshold", "EXAMPLE.TBL"},
+     .complete_status = 3},
+    {.what = "command line, -o a link to the table",
+     .front = Front::command_line,
+     .report = Report::link_to_table,
+     .arguments = {"-t10", "--output", "LINK.RPT", "EXAMPLE.TBL"}},
+};
+
+// The errors each kind of call is swept with. A short transfer is "short"; errors that only say
+// "try again" are made once, the others also from then on. The tool takes the `absorbed` ones in
+// its stride (it transfers the rest, retries, or has nothing to lose): with one of them the run
+// must end exactly as without a fault.
+struct CallErrors {
+  const char* kind;
+  std::vector<const char*> errors;
+  std::vector<const char*> absorbed = {};
+};
+
+const CallErrors call_errors[] = {
+    {.kind = "open", .errors = {"ENOSPC", "EIO", "EINTR", "ENOMEM", "EMFILE"}},
+    {.kind = "read",
+     .errors = {"EIO", "EINTR", "EAGAIN", "short"},
+     .absorbed = {"EINTR", "EAGAIN", "short"}},
+    {.kind = "write",
+     .errors = {"ENOSPC", "EIO", "EINTR", "EAGAIN", "short"},
+     .absorbed = {"EINTR", "EAGAIN", "short"}},
+    // After EINTR the descriptor is closed all the same.
+    {.kind = "close", .errors = {"EIO", "EINTR", "ENOSPC"}, .absorbed = {"EINTR"}},
+    {.kind = "fstat", .errors = {"EIO", "ENOMEM"}},
+    {.kind = "lstat", .errors = {"EIO", "ENOMEM"}},
+    {.kind = "stat", .errors = {"EIO", "ENOMEM"}},
+    {.kind = "ftruncate", .errors = {"EIO", "EINTR"}},
+    {.kind = "unlink", .errors = {"EIO", "EINTR", "EBUSY"}, .absorbed = {"EINTR"}},
+    // Changing the status flags fails only for a bad request; what is swept is that a failure is
+    // noticed at all.
+    {.kind = "fcntl", .errors = {"EINTR", "ENOMEM"}},
+    // A wait that fails leaves the read or write that follows to tell.
+    {.kind = "ppoll", .errors = {"EINTR", "ENOMEM"}, .absorbed = {"EINTR", "ENOMEM"}},
+    {.kind = "poll", .errors = {"EINTR", "ENOMEM"}},
+    {.kind = "opendir", .errors = {"ENOMEM", "EMFILE"}},
+    {.kind = "readdir", .errors = {"EIO"}},
+    {.kind = "closedir", .errors = {"EIO"}, .absorbed = {"EIO"}},  // a listing, read already
+    {.kind = "rename", .errors = {"EIO", "ENOSPC", "EXDEV"}},
+    {.kind = "readlink", .errors = {"EIO", "ENOMEM"}},
+    {.kind = "link", .errors = {"EIO", "ENOSPC", "EXDEV"}},
+    {.kind = "mkstemp", .errors = {"ENOSPC", "EIO", "EMFILE"}},
+    {.kind = "fchmod", .errors = {"EIO", "EPERM"}},
+    {.kind = "fsync", .errors = {"EIO", "ENOSPC"}},
+    {.kind = "dup", .errors = {"EMFILE"}},
+};
+
+bool transient(std::string_view error) {
+  return error == "EINTR" || error == "EAGAIN";
+}
+
+struct Fault {
+  std::string kind;
+  unsigned long at = 0;
+  std::string error;
+  bool always = false;
+};
+
+struct Outcome;
+
+struct Case {
+  const Scenario* scenario;
+  std::optional<Fault> fault = std::nullopt;  // none: the counting run
+  const Outcome* must_match = nullptr;        // for a fault absorbed: the run without it
+};
+
+std::string describe(const Case& c) {
+  std::string text = c.scenario->what;
+  if (!c.fault) return text + ", no fault";
+  return text + ": VORNDAL_FAULT_CALL=" + c.fault->kind +
+         " VORNDAL_FAULT_AT=" + std::to_string(c.fault->at) +
+         " VORNDAL_FAULT_ERROR=" + c.fault->error +
+         " VORNDAL_FAULT_REPEAT=" + (c.fault->always ? "always" : "once");
+}
+
+// -- one run --
+
+const std::string table_name = "EXAMPLE.TBL";
+const std::string report_name = "R.RPT";
+const std::string link_name = "LINK.RPT";
+const std::map<std::string, std::string> others_files = {
+    {"TEMP00$$.$$$", "someone else's temporary report\r\n"},
+    {"TEMPAB$$.$$$", "another one's\r\n"},
+};
+const std::string earlier_report = "an earlier report\r\n";
+
+struct Outcome {
+  bool hung = false;
+  int signal = 0;   // the signal that ended the tool, if one did
+  int status = -1;  // the exit status otherwise
+  std::string output;
+  std::string errors;
+  std::string log;
+};
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Lays out the directory a run starts in.
+void prepare(const ScratchDir& dir, const Scenario& scenario) {
+  write_file(dir.path() / table_name, fixture(table_name));
+  for (const auto& [name, bytes] : others_files) write_file(dir.path() / name, bytes);
+  if (scenario.report == Report::link_to_table) {
+    fs::create_symlink(table_name, dir.path() / link_name);
+  }
+  if (scenario.front == Front::command_line && scenario.report == Report::named) {
+    write_file(dir.path() / report_name, earlier_report);
+  }
+}
+
+// Starts the tool in `dir` and collects what it wrote, killing it when it outlives the limit.
+Outcome run(const ScratchDir& dir, const Case& c) {
+  const ScratchDir io;
+  const std::string answers = (io.path() / "in").string();
+  const std::string errors = (io.path() / "err").string();
+  const std::string log = (io.path() / "log").string();
+  write_file(answers, c.scenario->answers);
+
+  std::vector<std::string> arguments = {"vorndal-filter"};
+  arguments.insert(arguments.end(), c.scenario->arguments.begin(), c.scenario->arguments.end());
+  std::vector<std::string> environment = {
+      "PATH=",
+      "LD_PRELOAD=" VORNDAL_FAULT_LIBRARY,
+      "VORNDAL_FAULT_LOG=" + log,
+  };
+  if (c.fault) {
+    environment.push_back("VORNDAL_FAULT_CALL=" + c.fault->kind);
+    environment.push_back("VORNDAL_FAULT_AT=" + std::to_string(c.fault->at));
+    environment.push_back("VORNDAL_FAULT_ERROR=" + c.fault->error);
+    environment.push_back(std::string("VORNDAL_FAULT_REPEAT=") +
+                          (c.fault->always ? "always" : "once"));
+  }
+  std::vector<char*> argv;
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  // Every descriptor is close-on-exec, so that no other run's tool holds this one's pipe open.
+  const int in_fd = ::open(answers.c_str(), O_RDONLY | O_CLOEXEC);
+  const int err_fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int output_pipe[2] = {-1, -1};
+  if (in_fd < 0 || err_fd < 0 || ::pipe2(output_pipe, O_CLOEXEC) != 0) {
+    throw std::runtime_error(std::string("cannot set up a run: ") + std::strerror(errno));
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::dup2(in_fd, 0) < 0 || ::dup2(output_pipe[1], 1) < 0 || ::dup2(err_fd, 2) < 0 ||
+        ::chdir(dir.path().c_str()) != 0) {
+      ::_exit(126);
+    }
+    ::execve(VORNDAL_TOOL, argv.data(), envp.data());
+    ::_exit(127);
+  }
+  ::close(in_fd);
+  ::close(err_fd);
+  ::close(output_pipe[1]);
+  if (child < 0) {
+    ::close(output_pipe[0]);
+    throw std::runtime_error("fork failed");
+  }
+
+  Outcome outcome;
+  const auto deadline = std::chrono::steady_clock::now() + run_time_limit;
+  const auto time_left_ms = [&] {
+    const auto left = deadline - std::chrono::steady_clock::now();
+    return std::max<long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(left).count());
+  };
+  int wait_status = 0;
+  bool reaped = false;
+  for (bool open = true; open;) {
+    pollfd ready{output_pipe[0], POLLIN, 0};
+    const long left = time_left_ms();
+    if (left == 0) break;
+    if (::poll(&ready, 1, static_cast<int>(std::min<long>(left, 100))) <= 0) continue;
+    char bytes[4096];
+    const ssize_t got = ::read(output_pipe[0], bytes, sizeof bytes);
+    if (got > 0) {
+      outcome.output.append(bytes, static_cast<std::size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+      open = false;
+    }
+  }
+  ::close(output_pipe[0]);
+  while (!reaped && time_left_ms() > 0) {
+    reaped = ::waitpid(child, &wait_status, WNOHANG) == child;
+    if (!reaped) std::this_thread::sleep_for(5ms);
+  }
+  if (!reaped) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &wait_status, 0);
+    outcome.hung = true;
+  } else if (WIFSIGNALED(wait_status)) {
+    outcome.signal = WTERMSIG(wait_status);
+  } else {
+    outcome.status = WEXITSTATUS(wait_status);
+  }
+  outcome.errors = read_file(errors);
+  outcome.log = read_file(log);
+  return outcome;
+}
+
+// -- what must hold --
+
+const std::string complete_report = fixture("EXAMPLE.RPT");
+const std::string failure_message =
+    "\r\n\r\n  Sorry.  Probable file access problem.  Check file names.\r\n\r\n\r\n";
+
+bool is_prefix(std::string_view piece, std::string_view of) {
+  return piece.size() <= of.size() && of.substr(0, piece.size()) == piece;
+}
+
+// The dialogue's console: some prefix of the complete dialogue, then, after a failure, some prefix
+// of the failure message (a console that fails may take only part of it, or none).
+bool console_holds(const std::string& console, int status) {
+  const std::string dialogue = transcript(4, false);
+  if (status == 0) return console == dialogue;
+  for (std::size_t split = 0; split <= console.size(); ++split) {
+    const std::string_view text(console);
+    if (!is_prefix(text.substr(0, split), dialogue)) break;
+    const std::string_view rest = text.substr(split);
+    if (rest.empty() || (status == 2 && is_prefix(rest, failure_message))) return true;
+  }
+  return false;
+}
+
+// The names the library failed an unlink of, with an error that a retry would not mend.
+std::set<std::string> failed_unlinks(const std::string& log) {
+  std::set<std::string> names;
+  std::istringstream lines(log);
+  std::string word, kind, number, error, name;
+  while (lines >> word) {
+    if (word == "injected" && lines >> kind >> number >> error >> name && kind == "unlink" &&
+        !transient(error)) {
+      names.insert(name);
+    }
+    std::getline(lines, word);
+  }
+  return names;
+}
+
+// The directory's entries, symbolic links as links, with their bytes.
+std::map<std::string, std::string> entries_of(const ScratchDir& dir) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_symlink()) {
+      entries[name] = "-> " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_regular_file()) {
+      entries[name] = read_file(entry.path());
+    } else {
+      entries[name] = "(not a regular file)";
+    }
+  }
+  return entries;
+}
+
+bool temporary_name(const std::string& name) {
+  return name.size() == 12 && name.compare(0, 4, "TEMP") == 0 && name.compare(6, 6, "$$.$$$") == 0;
+}
+
+// The calls of a run as the library counted them: phase ("before", "main", "after") and kind.
+std::map<std::pair<std::string, std::string>, unsigned long> counts_of(const std::string& log) {
+  std::map<std::pair<std::string, std::string>, unsigned long> counts;
+  std::istringstream lines(log);
+  std::string word, phase, kind;
+  unsigned long count = 0;
+  while (lines >> word) {
+    if (word == "calls" && lines >> phase >> kind >> count) counts[{phase, kind}] = count;
+    std::getline(lines, word);
+  }
+  return counts;
+}
+
+// What went wrong in a run, or nothing when everything held.
+std::vector<std::string> violations(const Scenario& scenario, const Fault* fault,
+                                    const Outcome& outcome, const ScratchDir& dir) {
+  std::vector<std::string> found;
+  const auto fail = [&](std::string text) { found.push_back(std::move(text)); };
+  if (outcome.hung) fail("no end within the time limit");
+  if (outcome.signal != 0) fail("ended by signal " + std::to_string(outcome.signal));
+  if (outcome.hung || outcome.signal != 0) return found;
+  // Every call of the tool's own is made inside main, none in static constructors, destructors or
+  // exit handlers, where no failure could be told.
+  for (const auto& [key, count] : counts_of(outcome.log)) {
+    if (key.first != "main") {
+      fail(std::to_string(count) + " " + key.second + " calls " + key.first + " main");
+    }
+  }
+
+  const int status = outcome.status;
+  const bool complete = status == scenario.complete_status;
+  if (!complete && status != 1 && status != 2) fail("exit status " + std::to_string(status));
+
+  if (scenario.front == Front::dialogue) {
+    if (!outcome.errors.empty()) fail("standard error holds \"" + outcome.errors + "\"");
+    if (!console_holds(outcome.output, status)) {
+      fail("the console is not the dialogue: \"" + outcome.output + "\"");
+    }
+  } else {
+    // A failure is told in one line, unless the writes that would tell it fail too.
+    const std::string& told = outcome.errors;
+    const std::string_view prefix = "vorndal-filter: ";
+    const bool whole = told.starts_with(prefix) && told.size() > prefix.size() + 1 &&
+                       told.find('\n') == told.size() - 1;
+    const bool cut = fault != nullptr && fault->kind == "write" &&
+                     told.find('\n') == std::string::npos &&
+                     (is_prefix(told, prefix) || told.starts_with(prefix));
+    if (status == 2 ? !(whole || cut) : !told.empty()) {
+      fail("standard error holds \"" + outcome.errors + "\"");
+    }
+    if (scenario.report == Report::standard_output) {
+      if (complete ? outcome.output != complete_report
+                   : !is_prefix(outcome.output, complete_report)) {
+        fail("the report on standard output is neither complete nor a prefix");
+      }
+    } else if (!outcome.output.empty()) {
+      fail("standard output holds \"" + outcome.output + "\"");
+    }
+  }
+
+  std::map<std::string, std::string> entries = entries_of(dir);
+  const auto take = [&](const std::string& name) -> std::optional<std::string> {
+    const auto entry = entries.find(name);
+    if (entry == entries.end()) return std::nullopt;
+    std::string bytes = entry->second;
+    entries.erase(entry);
+    return bytes;
+  };
+  if (take(table_name) != fixture(table_name)) fail("the table changed or went");
+  for (const auto& [name, bytes] : others_files) {
+    if (take(name) != bytes) fail("someone else's " + name + " changed or went");
+  }
+  if (scenario.report == Report::link_to_table) {
+    if (take(link_name) != "-> " + table_name) fail("the link to the table changed or went");
+    if (complete) fail("a report over the table was not refused");
+  }
+  if (scenario.report == Report::named) {
+    const std::optional<std::string> report = take(report_name);
+    if (scenario.front == Front::dialogue) {
+      if (complete ? report != complete_report : report && !is_prefix(*report, complete_report)) {
+        fail("the report is neither complete nor a prefix");
+      }
+    } else if (report != (complete ? complete_report : earlier_report)) {
+      fail(complete ? "the report is not complete" : "the earlier report changed");
+    }
+  }
+  // A temporary report stays only when removing it failed and the run said so.
+  const std::set<std::string> unlink_failed = failed_unlinks(outcome.log);
+  for (auto entry = entries.begin(); entry != entries.end();) {
+    const bool excused = scenario.front == Front::dialogue &&
+                         scenario.report == Report::temporary && temporary_name(entry->first) &&
+                         status == 2 && unlink_failed.count(entry->first) > 0 &&
+                         is_prefix(entry->second, complete_report);
+    if (!excused) {
+      ++entry;
+      continue;
+    }
+    entry = entries.erase(entry);
+  }
+  for (const auto& [name, bytes] : entries) fail("a file is left: " + name);
+  return found;
+}
+
+// -- the sweep --
+
+struct Result {
+  std::size_t cases = 0;
+  std::size_t held = 0;
+  std::size_t untouched = 0;  // cases whose call went through: a one-byte "short" transfer
+};
+
+void print_result(const std::string& kind, const Result& result) {
+  std::printf("  %-10s %5zu cases, %5zu held", kind.c_str(), result.cases, result.held);
+  if (result.untouched > 0) std::printf(" (%zu made no fault)", result.untouched);
+  std::printf("\n");
+}
+
+int sweep() {
+  std::vector<Case> cases;
+  std::vector<std::string> problems;
+  std::map<const Scenario*, Outcome> unfaulted;
+  for (const Scenario& scenario : scenarios) {
+    const ScratchDir dir;
+    prepare(dir, scenario);
+    const Case counting{.scenario = &scenario};
+    const Outcome& outcome = unfaulted[&scenario] = run(dir, counting);
+    for (const std::string& v : violations(scenario, nullptr, outcome, dir)) {
+      problems.push_back(describe(counting) + ": " + v);
+    }
+    const bool refused = scenario.report == Report::link_to_table;
+    if (outcome.status != (refused ? 2 : scenario.complete_status)) {
+      problems.push_back(describe(counting) + ": the run without a fault ends with status " +
+                         std::to_string(outcome.status));
+    }
+    std::printf("%s: calls in main:", scenario.what);
+    const auto counts = counts_of(outcome.log);
+    if (counts.empty()) {
+      problems.push_back(describe(counting) +
+                         ": the library saw no calls (is the tool linked statically?)");
+    }
+    for (const auto& [key, count] : counts) {
+      const auto& [phase, kind] = key;
+      if (phase != "main") continue;  // a violation of its own, above
+      std::printf(" %s %lu", kind.c_str(), count);
+      const auto known = std::find_if(std::begin(call_errors), std::end(call_errors),
+                                      [&](const CallErrors& e) { return kind == e.kind; });
+      if (known == std::end(call_errors)) {
+        problems.push_back("no errors are listed for the call kind " + kind);
+        continue;
+      }
+      for (unsigned long at = 1; at <= count; ++at) {
+        for (const std::string error : known->errors) {
+          const bool absorbed = std::find(known->absorbed.begin(), known->absorbed.end(), error) !=
+                                known->absorbed.end();
+          for (const bool always : {false, true}) {
+            if (always && transient(error)) continue;
+            cases.push_back(
+                {.scenario = &scenario,
+                 .fault = Fault{.kind = kind, .at = at, .error = error, .always = always},
+                 .must_match = absorbed ? &outcome : nullptr});
+          }
+        }
+      }
+    }
+    std::printf("\n");
+  }
+
+  std::map<std::string, std::map<std::string, Result>> results;  // scenario, kind
+  std::mutex guard;
+  std::atomic<std::size_t> next = 0;
+  const auto work = [&] {
+    for (std::size_t i = next++; i < cases.size(); i = next++) {
+      const Case& c = cases[i];
+      std::vector<std::string> found;
+      bool untouched = false;
+      try {
+        const ScratchDir dir;
+        prepare(dir, *c.scenario);
+        const Outcome outcome = run(dir, c);
+        found = violations(*c.scenario, c.fault ? &*c.fault : nullptr, outcome, dir);
+        if (c.must_match != nullptr &&
+            (outcome.status != c.must_match->status || outcome.output != c.must_match->output ||
+             outcome.errors != c.must_match->errors)) {
+          found.push_back("the run does not end as without the fault: status " +
+                          std::to_string(outcome.status) + ", standard error \"" + outcome.errors +
+                          "\"");
+        }
+        untouched = outcome.log.find("injected ") == std::string::npos;
+      } catch (const std::exception& e) {
+        found.push_back(std::string("the sweep could not run it: ") + e.what());
+      }
+      const std::lock_guard<std::mutex> lock(guard);
+      Result& result = results[c.scenario->what][c.fault->kind];
+      ++result.cases;
+      if (found.empty()) ++result.held;
+      if (untouched) ++result.untouched;
+      for (const std::string& v : found) problems.push_back(describe(c) + ": " + v);
+    }
+  };
+  // The machine is shared: a few runs at a time.
+  const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  std::vector<std::thread> threads;
+  for (unsigned i = 0; i < workers; ++i) threads.emplace_back(work);
+  for (std::thread& t : threads) t.join();
+
+  std::map<std::string, Result> per_kind;
+  std::size_t all_cases = 0, all_held = 0;
+  for (const Scenario& scenario : scenarios) {
+    std::printf("%s:\n", scenario.what);
+    for (const auto& [kind, result] : results[scenario.what]) {
+      print_result(kind, result);
+      per_kind[kind].cases += result.cases;
+      per_kind[kind].held += result.held;
+      per_kind[kind].untouched += result.untouched;
+    }
+  }
+  std::printf("all scenarios:\n");
+  for (const auto& [kind, result] : per_kind) {
+    print_result(kind, result);
+    all_cases += result.cases;
+    all_held += result.held;
+  }
+  std::printf("in all: %zu cases, %zu held\n", all_cases, all_held);
+  if (problems.empty()) return 0;
+  std::sort(problems.begin(), problems.end());
+  std::printf("%zu problems:\n", problems.size());
+  for (const std::string& p : problems) std::printf("  %s\n", p.c_str());
+  return 1;
+}
+
+}  // namespace
+}  // namespace vorndal::testing
+
+int main() {
+  try {
+    return vorndal::testing::sweep();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "fault_sweep: %s\n", e.what());
+    return 1;
+  }
+}
