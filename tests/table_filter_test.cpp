@@ -341,7 +341,8 @@ TEST(PlainLines, EveryMarkMethodMarksTheSameBytes) {
   std::uint64_t plain[4], other[4];
   mark_controls(MarkMethod::plain, chunks.bytes, 4, plain);
   for (std::size_t i = 0; i < sizeof chunks.bytes; ++i) {
-    const bool control = static_cast<unsigned char>(chunks.bytes[i]) <= 26;
+    const auto byte = static_cast<unsigned char>(chunks.bytes[i]);
+    const bool control = byte <= 26 || byte > 127;
     EXPECT_EQ((plain[i / chunk_size] >> i % chunk_size & 1) != 0, control) << i;
   }
   for (const MarkMethod method : {MarkMethod::sse2, MarkMethod::avx2}) {

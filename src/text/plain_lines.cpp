@@ -14,51 +14,57 @@ void mark_plain(const char* chunks, std::size_t count, std::uint64_t* controls) 
     std::uint64_t marks = 0;
     for (std::size_t i = 0; i < chunk_size; ++i) {
       const auto b = static_cast<unsigned char>(chunks[c * chunk_size + i]);
-      marks |= std::uint64_t{b <= highest_control} << i;
+      marks |= std::uint64_t{b <= highest_control || b > highest_ascii} << i;
     }
     controls[c] = marks;
   }
 }
 
 #if VORNDAL_X86_VECTOR
-// Adding 101 with unsigned saturation sets the top bit of exactly the bytes above Ctrl-Z (27 + 101
-// is 128), so one addition and one mask extraction mark 16 or 32 bytes.
-constexpr char lift = 101;
+// As signed bytes, the control codes and the bytes above 127 are exactly those below 27: adding -27
+// with signed saturation sets the top bit of exactly those, so one addition and one mask
+// extraction mark 16 or 32 bytes.
+constexpr char minus_first_unmarked = -(highest_control + 1);
 
 void mark_sse2(const char* chunks, std::size_t count, std::uint64_t* controls) {
-  const __m128i add = _mm_set1_epi8(lift);
+  const __m128i bound = _mm_set1_epi8(minus_first_unmarked);
   for (std::size_t c = 0; c < count; ++c) {
-    std::uint64_t characters = 0;
+    std::uint64_t marks = 0;
     for (std::size_t i = 0; i < chunk_size; i += 16) {
       const __m128i v =
           _mm_load_si128(reinterpret_cast<const __m128i*>(chunks + c * chunk_size + i));
-      const int flags = _mm_movemask_epi8(_mm_adds_epu8(v, add));
-      characters |= std::uint64_t{static_cast<std::uint16_t>(flags)} << i;
+      const int flags = _mm_movemask_epi8(_mm_adds_epi8(v, bound));
+      marks |= std::uint64_t{static_cast<std::uint16_t>(flags)} << i;
     }
-    controls[c] = ~characters;
+    controls[c] = marks;
   }
 }
 
-// The characters (bytes above Ctrl-Z) of the 32 bytes at `half`.
-[[gnu::target("avx2")]] inline std::uint64_t characters(const char* half) {
+// The marked bytes of the 32 bytes at `half`.
+[[gnu::target("avx2")]] inline std::uint64_t marked(const char* half) {
   const __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i*>(half));
-  const int flags = _mm256_movemask_epi8(_mm256_adds_epu8(v, _mm256_set1_epi8(lift)));
+  const int flags =
+      _mm256_movemask_epi8(_mm256_adds_epi8(v, _mm256_set1_epi8(minus_first_unmarked)));
   return std::uint64_t{static_cast<std::uint32_t>(flags)};
+}
+
+// The marked bytes of the chunk at `chunk`.
+[[gnu::target("avx2")]] inline std::uint64_t mark(const char* chunk) {
+  return marked(chunk) | marked(chunk + 32) << 32;
 }
 
 [[gnu::target("avx2")]] void mark_avx2(const char* chunks, std::size_t count,
                                        std::uint64_t* controls) {
-  // Two chunks a round, which halves the loop's own cost.
+  // Four chunks a round, which quarters the loop's own cost.
   std::size_t c = 0;
-  for (; c + 2 <= count; c += 2) {
+  for (; c + 4 <= count; c += 4) {
     const char* const chunk = chunks + c * chunk_size;
-    controls[c] = ~(characters(chunk) | characters(chunk + 32) << 32);
-    controls[c + 1] = ~(characters(chunk + 64) | characters(chunk + 96) << 32);
+    controls[c] = mark(chunk);
+    controls[c + 1] = mark(chunk + chunk_size);
+    controls[c + 2] = mark(chunk + 2 * chunk_size);
+    controls[c + 3] = mark(chunk + 3 * chunk_size);
   }
-  if (c < count) {
-    const char* const chunk = chunks + c * chunk_size;
-    controls[c] = ~(characters(chunk) | characters(chunk + 32) << 32);
-  }
+  for (; c < count; ++c) controls[c] = mark(chunks + c * chunk_size);
 }
 #endif
 
