@@ -1,7 +1,6 @@
 #include "filter/table_filter.h"
 
 #include <array>
-#include <optional>
 #include <string_view>
 
 #include "text/plain_lines.h"
@@ -83,6 +82,7 @@ void filter_table(LineSource& in_file, Output& out_file, LineBuffer& line_buffer
   // block does not show its answer, goes through the exact reader.
   const bool in_place = reading == LineReading::in_place;
   PlainLines plain(in_file);
+  // The stop test and the line's handling, inlined into the run of plain lines as well.
   const auto handle = [&](std::string_view text) __attribute__((always_inline)) {
     const LineView line(text);
     if (line.holds(1, "  TOTALS")) return false;
