@@ -46,7 +46,8 @@ bool is_blank(char c) {
                                                ScanObserver* observer) {
   if (line.at(1) != ' ') {
     if (!line.holds(1, "FILE NAME")) {
-      out_file.line(line.text());
+      // Copied as 100 bytes, which a line's start always has after it (see the row below).
+      out_file.put_short_line<line_width>(line.text());
       if (observer != nullptr) observer->source_line(position.line_number, line.text());
     }
     return;
@@ -57,7 +58,7 @@ bool is_blank(char c) {
   if (line.at(3) == ' ' || !is_digit(line.at(19)) || line.holds(1, "  global/file ")) return;
   const Integer complexity = complexity_of(line);
   if (complexity >= threshold) {
-    // Exactly positions 1..75: cut after 75, blank-filled when shorter. The 75 bytes from the
+    // Exactly positions 1..75: cut after 75, blank-filled when shorter. The 100 bytes from a
     // line's start are readable wherever it lies: in the 100-character line buffer, or in the
     // read block, which the line source allocates with room after it.
     out_file.put_padded_line<routine_row_width>(line.text());

@@ -20,8 +20,8 @@ constexpr unsigned char cr = 13;
 constexpr unsigned char ctrl_z = 26;
 
 // Room after the block: the NUL that follows the bytes read, and what may be read past them (16
-// bytes by the search here, a 64-byte chunk by the plain-line marks, 75 bytes from the start of a
-// routine row by the report's row copy). Allocated, never used as text.
+// bytes by the search here, a 64-byte chunk by the plain-line marks, 100 bytes from the start of a
+// line by the report's line copies). Allocated, never used as text.
 constexpr std::size_t scan_slack = 512;
 
 constexpr std::size_t page_count(std::size_t block_size) {

@@ -61,6 +61,20 @@ class Output {
     std::memcpy(to + width, "\r\n", 2);
     used_ += width + 2;
   }
+  /// Adds `text`, at most `width` characters, and a line end. Reads the `width` bytes at
+  /// `text.data()` whatever the text's size, so they must all be readable; in return the copy has a
+  /// size known where it is written, which buys the call of copying a line.
+  template <std::size_t width>
+  void put_short_line(std::string_view text) {
+    if (width + 2 > capacity_ - used_) {
+      line(text);
+      return;
+    }
+    char* const to = buffer_ + used_;
+    std::memcpy(to, text.data(), width);
+    std::memcpy(to + text.size(), "\r\n", 2);
+    used_ += text.size() + 2;
+  }
   /// Adds a line end, CR LF.
   void end_line() { put("\r\n"); }
   /// Adds `text` and a line end.
