@@ -46,9 +46,10 @@ enum class LineReading { in_place, exact };
 ///   written as exactly positions 1..75 when the complexity is at or above `threshold`, and counted
 ///   in `profile` in any case;
 /// - anything else: dropped.
-/// The stop test comes first: the scan also ends, without looking at the line just read, when
-/// `end_of_input` says the table holds no further line. `position` follows the scan and, after a
-/// failure, names the line it arose on. Throws BadNumber for a complexity field that is no number,
+/// The stop line is never examined. The last line of a table without a stop line is treated like
+/// every other line, whatever empty lines follow it; the scan ends after it, when `end_of_input`
+/// says the table holds no further line. `position` follows the scan and, after a failure, names
+/// the line it arose on. Throws BadNumber for a complexity field that is no number,
 /// CounterOverflow, and what reading and writing throw; the report keeps what was written before.
 void filter_table(LineSource& in_file, Output& out_file, LineBuffer& line_buffer, Integer threshold,
                   ComplexityProfile& profile, ScanPosition& position,
