@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -542,24 +541,6 @@ TEST(JsonText, Utf8AsItIsAndLatin1Otherwise) {
   }
 }
 
-// Starts the tool in `dir` with `arguments`, standard input from `input_fd`, output discarded.
-pid_t start_tool(const ScratchDir& dir, const std::vector<std::string>& arguments, int input_fd) {
-  std::vector<char*> argv = {const_cast<char*>("vorndal-filter")};
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int null = ::open("/dev/null", O_WRONLY);
-    if (null < 0 || ::chdir(dir.path().c_str()) != 0) ::_exit(127);
-    ::dup2(input_fd, 0);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    ::execv(VORNDAL_TOOL, argv.data());
-    ::_exit(127);
-  }
-  return child;
-}
-
 // A table that stops arriving: the interrupt ends the run, the existing report and summary stay as
 // they were, and no temporary file is left.
 TEST(CommandLine, InterruptLeavesEveryFileAsItWas) {
@@ -571,15 +552,9 @@ TEST(CommandLine, InterruptLeavesEveryFileAsItWas) {
     const std::map<std::string, std::string> before = dir.files();
     int feed[2];
     ASSERT_EQ(::pipe(feed), 0);
-    const pid_t child = start_tool(dir, {"-o", "R.RPT", "--json=S.JSON", "-"}, feed[0]);
+    const pid_t child = start_tool_reading(dir, {"-o", "R.RPT", "--json=S.JSON", "-"}, feed[0]);
     ::close(feed[0]);
-    const std::string sent = "first source line\r\n" + row("some_rt", " 40");
-    ASSERT_EQ(::write(feed[1], sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
-    for (int waiting = 1, i = 0; waiting > 0 && i < 500; ++i) {
-      ::ioctl(feed[1], FIONREAD, &waiting);
-      std::this_thread::sleep_for(10ms);
-    }
-    std::this_thread::sleep_for(300ms);  // time to scan what arrived and wait for more
+    ASSERT_TRUE(send_and_wait(feed[1], "first source line\r\n" + row("some_rt", " 40")));
     ::kill(child, sig);
     EXPECT_EQ(wait_for(child), 1);
     ::close(feed[1]);
@@ -593,7 +568,7 @@ TEST(CommandLine, FifoReportWaitsForItsReader) {
   dir.put("T.TBL", example);
   ASSERT_EQ(::mkfifo((dir.path() / "R.FIFO").c_str(), 0600), 0);
   const int null = ::open("/dev/null", O_RDONLY);
-  const pid_t child = start_tool(dir, {"-t", "10", "-o", "R.FIFO", "T.TBL"}, null);
+  const pid_t child = start_tool_reading(dir, {"-t", "10", "-o", "R.FIFO", "T.TBL"}, null);
   ::close(null);
   std::this_thread::sleep_for(200ms);  // the tool waits for a reader meanwhile
   // Read without waiting, so that a tool that never writes fails the test instead of hanging it.

@@ -84,26 +84,10 @@ TEST(Interrupt, SignalWhileTheTableStalls) {
     ScratchDir dir;
     int feed[2];
     ASSERT_EQ(::pipe(feed), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::dup2(feed[0], 0);
-      ::close(feed[0]);
-      ::close(feed[1]);
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-      if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
-      ::execl(VORNDAL_TOOL, "vorndal-filter", nullptr);
-      ::_exit(127);
-    }
+    const pid_t child = start_tool_reading(dir, {}, feed[0]);
     ::close(feed[0]);
-    const std::string sent = "STI:\nR.RPT\n0\nC\nfirst source line\r\nsecond source line\r\n";
-    ASSERT_EQ(::write(feed[1], sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
-    for (int waiting = 1, i = 0; waiting > 0 && i < 500; ++i) {
-      ::ioctl(feed[1], FIONREAD, &waiting);
-      std::this_thread::sleep_for(10ms);
-    }
-    std::this_thread::sleep_for(300ms);  // time to scan what arrived and wait for more
+    ASSERT_TRUE(
+        send_and_wait(feed[1], "STI:\nR.RPT\n0\nC\nfirst source line\r\nsecond source line\r\n"));
     ::kill(child, sig);
     EXPECT_EQ(wait_for(child), 1);
     ::close(feed[1]);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -186,6 +187,34 @@ int wait_for(pid_t child) {
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
   return -2;
+}
+
+pid_t start_tool_reading(const ScratchDir& dir, const std::vector<std::string>& arguments,
+                         int input_fd) {
+  std::vector<char*> argv = {const_cast<char*>("vorndal-filter")};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null < 0 || ::chdir(dir.path().c_str()) != 0) ::_exit(127);
+    ::dup2(input_fd, 0);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execv(VORNDAL_TOOL, argv.data());
+    ::_exit(127);
+  }
+  return child;
+}
+
+bool send_and_wait(int fd, const std::string& bytes) {
+  if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return false;
+  for (int waiting = 1, i = 0; waiting > 0 && i < 500; ++i) {
+    ::ioctl(fd, FIONREAD, &waiting);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // time to scan and wait for more
+  return true;
 }
 
 std::string fixture(const std::string& name) {

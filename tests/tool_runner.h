@@ -64,6 +64,16 @@ std::string transcript(int asked, bool failed);
 /// (the child is then killed and reaped).
 int wait_for(pid_t child);
 
+/// Starts the tool in `dir` with `arguments` (none: the dialogue), standard input from `input_fd`,
+/// standard output and standard error discarded, and leaves it running.
+pid_t start_tool_reading(const ScratchDir& dir, const std::vector<std::string>& arguments,
+                         int input_fd);
+
+/// Writes `bytes` to the pipe `fd`, waits until the tool has read them all (up to five seconds),
+/// then a little longer, so that it has handled them and waits for more. False when the write
+/// fails.
+bool send_and_wait(int fd, const std::string& bytes);
+
 /// The bytes of a file of the test fixtures.
 std::string fixture(const std::string& name);
 

@@ -213,11 +213,8 @@ File open_table(const CommandLine& command, FileIdentity& identity) {
     identity = identity_of(STDIN_FILENO);
     return File();
   }
-  File file(::open(command.table.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  File file = open_for_reading(command.table.c_str(), identity);
   if (!file.is_open()) throw Refusal(cannot("open " + table_description(command), errno));
-  identity = identity_of(file.fd());
-  if (identity.is_directory()) throw Refusal(cannot("open " + table_description(command), EISDIR));
-  clear_nonblocking(file.fd());
   return file;
 }
 

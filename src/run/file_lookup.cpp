@@ -41,24 +41,11 @@ std::optional<std::string> match_in(const std::string& directory, std::string_vi
   return found;
 }
 
-// Opens a file for reading without waiting for a writer, then makes it read normally. A file that
-// cannot be opened or is a directory gives a closed File; one whose identity cannot be read
-// throws, since it could be the report.
-File open_for_reading(const std::string& path) {
-  File file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!file.is_open()) return file;
-  if (identity_of(file.fd()).is_directory()) {
-    errno = EISDIR;
-    return File();
-  }
-  clear_nonblocking(file.fd());
-  return file;
-}
-
-TableFile opened(File file, std::string_view name) {
+// Opens the table under `path`, recording the name it was found under; a closed file when it
+// cannot be opened there.
+TableFile open_named(const std::string& path, std::string_view name) {
   TableFile table;
-  table.identity = identity_of(file.fd());
-  table.file = std::move(file);
+  table.file = open_for_reading(path.c_str(), table.identity);
   table.opened_name = upper_case(name);
   return table;
 }
@@ -101,16 +88,16 @@ TableFile open_table(const FileName& name, std::string_view path_variable) {
   if (is_device_name(name.normalised)) throw BadName("device is no table");
 
   if (names_its_place(name.spelled)) {
-    File file = open_for_reading(find_path(name.spelled));
-    if (!file.is_open()) throw FileRefused("table cannot be opened", errno);
-    return opened(std::move(file), name.spelled);
+    TableFile table = open_named(find_path(name.spelled), name.spelled);
+    if (!table.file.is_open()) throw FileRefused("table cannot be opened", errno);
+    return table;
   }
-  if (File file = open_for_reading(find_path(name.spelled)); file.is_open()) {
-    return opened(std::move(file), name.spelled);
+  if (TableFile table = open_named(find_path(name.spelled), name.spelled); table.file.is_open()) {
+    return table;
   }
   for (const std::string& joined : path_candidates(name.spelled, path_variable)) {
-    if (File file = open_for_reading(find_path(joined)); file.is_open()) {
-      return opened(std::move(file), joined);
+    if (TableFile table = open_named(find_path(joined), joined); table.file.is_open()) {
+      return table;
     }
   }
   throw FileRefused("table not found", ENOENT);
@@ -123,7 +110,7 @@ FileIdentity standard_input_file() {
     throw_system_failure<FileRefused>("fstat");
   }
   if (!S_ISREG(st.st_mode)) return {};
-  return FileIdentity{.device = st.st_dev, .inode = st.st_ino, .mode = st.st_mode};
+  return identity_from(st);
 }
 
 File create_report(const FileName& name, const TableFile& table, const FileIdentity& answers,

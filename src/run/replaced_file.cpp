@@ -83,10 +83,6 @@ void refuse_protected(const FileIdentity& output, const ProtectedFiles& protecte
   }
 }
 
-FileIdentity identity_from(const struct stat& st) {
-  return FileIdentity{.device = st.st_dev, .inode = st.st_ino, .mode = st.st_mode};
-}
-
 // Opens an existing file that is not a regular one for writing as it is. A FIFO without a reader
 // is tried again until one comes, with interrupts let in between the tries: a plain blocking open
 // would hold them off.

@@ -42,10 +42,26 @@ bool FileIdentity::is_directory() const {
   return S_ISDIR(mode);
 }
 
+FileIdentity identity_from(const struct stat& st) {
+  return FileIdentity{.device = st.st_dev, .inode = st.st_ino, .mode = st.st_mode};
+}
+
 FileIdentity identity_of(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) throw_system_failure<FileRefused>("fstat");
-  return FileIdentity{.device = st.st_dev, .inode = st.st_ino, .mode = st.st_mode};
+  return identity_from(st);
+}
+
+File open_for_reading(const char* path, FileIdentity& identity) {
+  File file(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!file.is_open()) return file;
+  identity = identity_of(file.fd());
+  if (identity.is_directory()) {
+    errno = EISDIR;
+    return File();
+  }
+  clear_nonblocking(file.fd());
+  return file;
 }
 
 void clear_nonblocking(int fd) {

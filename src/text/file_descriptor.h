@@ -2,6 +2,7 @@
 // Ownership of file descriptors, and the two questions the tool asks of an open one: who it is,
 // and how to make it block like an ordinary file.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace vorndal {
@@ -41,9 +42,18 @@ struct FileIdentity {
   bool is_directory() const;
 };
 
+/// The identity recorded in `st`, as stat, lstat and fstat give it.
+FileIdentity identity_from(const struct stat& st);
+
 /// The identity of the open file `fd`. Throws FileRefused when the system cannot tell it: a file
 /// whose identity is unknown can never be shown to differ from another.
 FileIdentity identity_of(int fd);
+
+/// Opens `path` for reading without waiting for the writer of a FIFO, then lets reads wait as
+/// usual, and sets `identity` to the opened file's. A file that cannot be opened, or is a
+/// directory, gives a closed File, errno telling why (EISDIR for a directory). Throws FileRefused
+/// when the opened file's identity cannot be read.
+File open_for_reading(const char* path, FileIdentity& identity);
 
 /// Makes reads and writes on `fd` wait again, after an open that had to pass O_NONBLOCK so as not
 /// to wait for the other end of a FIFO. Throws FileRefused when the system refuses.
