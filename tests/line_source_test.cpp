@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -195,10 +196,9 @@ TEST(LineSource, PositionsAfterLastKeepTheirCharacters) {
   EXPECT_EQ(buffer.at(1, 4), "XYZ ") << "an empty answer leaves every position as it was";
 }
 
-// A real file read in full blocks, with a block boundary inside CR LF and another inside a line of
-// 100 characters, gives the same lines as the bytes delivered whole.
-TEST(LineSource, BlockBoundariesInARealFile) {
-  std::string bytes;
+// The table's bytes in a real file: a block boundary inside CR LF, another inside a line of 100
+// characters, and a last line without a line end.
+File table_of_three_blocks(std::string& bytes) {
   while (bytes.size() < table_block - 1) bytes += "  row " + std::to_string(bytes.size()) + "\r\n";
   bytes.resize(table_block - 1, 'x');
   bytes += "\r\n";  // CR is the last byte of the first block, LF the first of the second
@@ -207,30 +207,74 @@ TEST(LineSource, BlockBoundariesInARealFile) {
   bytes += "last";
 
   char name[] = "/tmp/vorndal_blocksXXXXXX";
-  const int fd = ::mkstemp(name);
-  ASSERT_GE(fd, 0);
-  File file(fd);
-  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+  File file(::mkstemp(name));
+  if (!file.is_open()) return file;
   ::unlink(name);
-
-  FdStream from_file(fd);
-  LineSource file_source(from_file, table_block);
-  MemoryStream from_memory(bytes);
-  LineSource memory_source(from_memory, bytes.size());
-  int lines = 0;
-  for (;;) {
-    LineBuffer a = blank_line;
-    LineBuffer b = blank_line;
-    read_line(file_source, a);
-    read_line(memory_source, b);
-    ASSERT_EQ(delivered(a), delivered(b)) << "line " << lines;
-    const bool end = end_of_input(file_source);
-    ASSERT_EQ(end, end_of_input(memory_source)) << "line " << lines;
-    ++lines;
-    if (end) break;
+  if (::write(file.fd(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+      ::lseek(file.fd(), 0, SEEK_SET) != 0) {
+    file.close();
   }
-  EXPECT_GT(lines, 1000);
+  return file;
+}
+
+// A real file read in full blocks, at once or one block ahead from a thread, gives the same lines
+// as the bytes delivered whole.
+TEST(LineSource, BlockBoundariesInARealFile) {
+  for (const bool ahead : {false, true}) {
+    std::string bytes;
+    const File file = table_of_three_blocks(bytes);
+    ASSERT_TRUE(file.is_open());
+    FdStream at_once(file.fd());
+    BackgroundStream read_ahead(file.fd());
+    LineSource file_source(ahead ? static_cast<ByteStream&>(read_ahead) : at_once, table_block);
+    MemoryStream from_memory(bytes);
+    LineSource memory_source(from_memory, bytes.size());
+    int lines = 0;
+    for (;;) {
+      LineBuffer a = blank_line;
+      LineBuffer b = blank_line;
+      read_line(file_source, a);
+      read_line(memory_source, b);
+      ASSERT_EQ(delivered(a), delivered(b)) << "line " << lines << ", ahead " << ahead;
+      const bool end = end_of_input(file_source);
+      ASSERT_EQ(end, end_of_input(memory_source)) << "line " << lines << ", ahead " << ahead;
+      ++lines;
+      if (end) break;
+    }
+    EXPECT_GT(lines, 1000);
+  }
+}
+
+// A source given up while its stream reads ahead into its spare block (a scan that met its stop
+// line) waits for that read; the sanitizer builds tell when it does not.
+TEST(LineSource, GivenUpWhileReadingAhead) {
+  std::string bytes;
+  const File file = table_of_three_blocks(bytes);
+  ASSERT_TRUE(file.is_open());
+  BackgroundStream stream(file.fd());
+  {
+    LineSource source(stream, table_block);
+    LineBuffer line = blank_line;
+    read_line(source, line);
+    EXPECT_EQ(delivered(line), "  row 0");
+  }
+  char rest[16];
+  EXPECT_EQ(stream.read(rest, sizeof rest), sizeof rest) << "the stream reads on at once";
+}
+
+// A failure of a read made ahead is thrown by the read that takes it, with its errno.
+TEST(LineSource, ReadAheadFailureReachesTheReader) {
+  File directory(::open("/", O_RDONLY | O_DIRECTORY));
+  ASSERT_TRUE(directory.is_open());
+  BackgroundStream stream(directory.fd());
+  char block[64];
+  stream.read_ahead(block, sizeof block);
+  try {
+    stream.read(block, sizeof block);
+    ADD_FAILURE() << "no failure";
+  } catch (const ReadError& e) {
+    EXPECT_EQ(e.error_number(), EISDIR);
+  }
 }
 
 // Standard input is read one byte per read: after an answer, the bytes behind it are still there

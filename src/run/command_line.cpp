@@ -245,8 +245,9 @@ int make_report(CommandLineRun& run) {
   // The summary and the threshold gate need the rows; a run that asks for neither pays nothing.
   ScanObserver* const observer = command.summary || command.fail_at_threshold ? &summary : nullptr;
   {
-    FdStream table_stream(run.table_file.is_open() ? run.table_file.fd() : STDIN_FILENO);
-    LineSource table(table_stream, table_block);
+    const std::unique_ptr<ByteStream> table_bytes =
+        table_stream(run.table_file.is_open() ? run.table_file.fd() : STDIN_FILENO);
+    LineSource table(*table_bytes, table_block);
     const ReportSettings settings{
         .threshold = command.threshold, .language = command.language, .title_name = command.table};
     write_report(table, run.report->output(), settings, run.line_buffer, run.profile, run.position,

@@ -110,9 +110,9 @@ void ask_questions(Output& console, std::string_view path_variable, DialogueStat
 
 void make_report(DialogueState& state) {
   {
-    FdStream table_stream(state.in_file.from_standard_input ? STDIN_FILENO
-                                                            : state.in_file.file.fd());
-    LineSource table(table_stream, table_block);
+    const std::unique_ptr<ByteStream> table_bytes =
+        table_stream(state.in_file.from_standard_input ? STDIN_FILENO : state.in_file.file.fd());
+    LineSource table(*table_bytes, table_block);
     const ReportSettings settings{.threshold = state.threshold,
                                   .language = state.language,
                                   .title_name = state.table_name.text()};

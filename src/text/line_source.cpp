@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "text/failure.h"
 
@@ -57,16 +58,26 @@ const char* find_special(const char* p, const char* limit) {
 LineSource::LineSource(ByteStream& stream, std::size_t block_size)
     : stream_(stream),
       block_size_(block_size),
-      pages_(std::make_unique_for_overwrite<Page[]>(page_count(block_size))),
-      block_(reinterpret_cast<char*>(pages_.get())) {}
+      pages_(std::make_unique_for_overwrite<Page[]>(2 * page_count(block_size))),
+      block_(reinterpret_cast<char*>(pages_.get())),
+      spare_(reinterpret_cast<char*>(pages_.get() + page_count(block_size))) {}
+
+LineSource::~LineSource() {
+  stream_.drop_read_ahead();
+}
 
 bool LineSource::fill() {
   if (stream_ended_) return false;
-  const std::size_t got = stream_.read(block_, block_size_);
+  // The blocks take turns: the spare one, which a read ahead may have filled, is read next.
+  const std::size_t got = stream_.read(spare_, block_size_);
   if (got == 0) {
     stream_ended_ = true;
     return false;
   }
+  std::swap(block_, spare_);
+  // A full block tells that more may follow: the stream may read it into the block just scanned
+  // while this one is.
+  if (got == block_size_) stream_.read_ahead(spare_, block_size_);
   ++fills_;
   pos_ = block_;
   end_ = block_ + got;

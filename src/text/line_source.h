@@ -85,6 +85,10 @@ class LineSource {
  public:
   /// Reads `stream` in blocks of `block_size` bytes.
   LineSource(ByteStream& stream, std::size_t block_size);
+  LineSource(const LineSource&) = delete;
+  LineSource& operator=(const LineSource&) = delete;
+  /// Drops the stream's read ahead into the spare block, which goes with the source.
+  ~LineSource();
 
   /// LF, FF, CR and Ctrl-Z: the bytes that are not simply characters of a line.
   static bool is_special(char c) {
@@ -118,8 +122,9 @@ class LineSource {
 
   ByteStream& stream_;
   std::size_t block_size_;
-  std::unique_ptr<Page[]> pages_;
-  char* block_;            // the bytes read are [block_, end_); a NUL follows them
+  std::unique_ptr<Page[]> pages_;  // two blocks: one being read by the scan, one being filled
+  char* block_;                    // the bytes read are [block_, end_); a NUL follows them
+  char* spare_;                    // the other block, which the stream may be reading ahead into
   std::size_t fills_ = 0;  // blocks read so far: tells a reader of the block that it changed
   const char* pos_ = nullptr;
   char* end_ = nullptr;

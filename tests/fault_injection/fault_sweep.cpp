@@ -1,10 +1,10 @@
-// The fault sweep: runs the tool on the example table once to count its system calls, then once
-// for every call of every kind with each error that call can realistically meet, made to fail
-// once or from then on by the preloaded fault-injection library. Every run must end as a run of
-// the tool may end: with its exit status, never a signal or a hang; with nothing but the report
-// and its own messages written; the table and other people's files untouched; and no report left
-// that is not a true prefix of the complete one. Prints the cases per call kind; exits 1 when any
-// case does not hold, naming it so that it can be run by hand.
+// The fault sweep: runs the tool on the example table, spread over several read blocks, once to
+// count its system calls, then once for every call of every kind with each error that call can
+// realistically meet, made to fail once or from then on by the preloaded fault-injection library.
+// Every run must end as a run of the tool may end: with its exit status, never a signal or a hang;
+// with nothing but the report and its own messages written; the table and other people's files
+// untouched; and no report left that is not a true prefix of the complete one. Prints the cases per
+// call kind; exits 1 when any case does not hold, naming it so that it can be run by hand.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -156,6 +156,15 @@ std::string describe(const Case& c) {
 // -- one run --
 
 const std::string table_name = "EXAMPLE.TBL";
+// The example table with empty lines before its stop line, which the scan drops, so that the
+// report stays the example's while the table spans three read blocks and is read ahead.
+const std::string table_bytes = [] {
+  std::string bytes = fixture(table_name);
+  const std::size_t stop = bytes.rfind("  TOTALS");
+  std::string padding;
+  for (std::size_t i = 0; i < 300'000; ++i) padding += "\r\n";
+  return bytes.insert(stop, padding);
+}();
 const std::string report_name = "R.RPT";
 const std::string link_name = "LINK.RPT";
 const std::map<std::string, std::string> others_files = {
@@ -184,7 +193,7 @@ void write_file(const fs::path& path, const std::string& bytes) {
 
 // Lays out the directory a run starts in.
 void prepare(const ScratchDir& dir, const Scenario& scenario) {
-  write_file(dir.path() / table_name, fixture(table_name));
+  write_file(dir.path() / table_name, table_bytes);
   for (const auto& [name, bytes] : others_files) write_file(dir.path() / name, bytes);
   if (scenario.report == Report::link_to_table) {
     fs::create_symlink(table_name, dir.path() / link_name);
@@ -414,7 +423,7 @@ std::vector<std::string> violations(const Scenario& scenario, const Fault* fault
     entries.erase(entry);
     return bytes;
   };
-  if (take(table_name) != fixture(table_name)) fail("the table changed or went");
+  if (take(table_name) != table_bytes) fail("the table changed or went");
   for (const auto& [name, bytes] : others_files) {
     if (take(name) != bytes) fail("someone else's " + name + " changed or went");
   }
