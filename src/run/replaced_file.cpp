@@ -179,8 +179,7 @@ ReplacedFile::~ReplacedFile() {
 }
 
 void ReplacedFile::finish() {
-  file_->output().flush();
-  if (!temporary_.empty() && ::fsync(file_->fd()) != 0) throw_system_failure<WriteError>("fsync");
+  if (!temporary_.empty()) file_->sync();
   file_->close();
 }
 

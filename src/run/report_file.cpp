@@ -1,5 +1,8 @@
 #include "run/report_file.h"
 
+#include <unistd.h>
+
+#include "text/failure.h"
 #include "text/interrupts.h"
 
 namespace vorndal {
@@ -23,6 +26,12 @@ ReportFile::~ReportFile() {
   } catch (...) {
     // What could not be stored is lost either way; the file is closed below all the same.
   }
+}
+
+void ReportFile::sync() {
+  // Every piece is stored first: the writer thread may still hold the last one.
+  output_.finish();
+  if (::fsync(file_.fd()) != 0) throw_system_failure<WriteError>("fsync");
 }
 
 void ReportFile::close() {

@@ -28,6 +28,8 @@ class ReportFile {
 
   Output& output() { return output_; }
   int fd() const { return file_.fd(); }
+  /// Stores what is held, and waits until the system has it on disk (fsync). Throws WriteError.
+  void sync();
   /// Stores what is held, then closes the file. Throws WriteError.
   void close();
 

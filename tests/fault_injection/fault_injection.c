@@ -19,7 +19,9 @@
 //   VORNDAL_FAULT_LOG     a file that receives, as the calls happen, "injected KIND K ERROR NAME"
 //                         for each failure made (NAME the path, or "-"), and at the end
 //                         "calls PHASE KIND N" for every kind called, PHASE being before, main or
-//                         after
+//                         after; and "stored after fsync" for every write to a descriptor after
+//                         its fsync succeeded and before it was closed, bytes the fsync did not
+//                         make safe
 // Only the system calls themselves are stood in for: a call the C library makes inside another
 // (the open inside opendir) is not seen, and neither are the library's own calls.
 
@@ -391,7 +393,11 @@ ssize_t read(int fd, void* to, size_t count) {
   return real_read(fd, to, count);
 }
 
+// The descriptor whose latest fsync succeeded, until it is closed; -1: none.
+static int synced_fd = -1;
+
 ssize_t write(int fd, const void* from, size_t count) {
+  if (fd == __atomic_load_n(&synced_fd, __ATOMIC_SEQ_CST)) log_text("stored after fsync\n");
   if (call_fails_to_transfer(k_write, NULL, count)) {
     if (fault_error == 0) return real_write(fd, from, count / 2);
     FAIL_WITH(-1);
@@ -401,6 +407,8 @@ ssize_t write(int fd, const void* from, size_t count) {
 
 // A failed close has released the descriptor all the same, as on Linux.
 int close(int fd) {
+  int closing = fd;  // the exchange overwrites it when the descriptor is not the synced one
+  __atomic_compare_exchange_n(&synced_fd, &closing, -1, 0, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
   if (call_fails(k_close, NULL)) {
     real_close(fd);
     FAIL_WITH(-1);
@@ -573,12 +581,16 @@ int fchmod(int fd, mode_t mode) {
 
 int fsync(int fd) {
   if (call_fails(k_fsync, NULL)) FAIL_WITH(-1);
-  return real_fsync(fd);
+  const int result = real_fsync(fd);
+  if (result == 0) __atomic_store_n(&synced_fd, fd, __ATOMIC_SEQ_CST);
+  return result;
 }
 
 int fdatasync(int fd) {
   if (call_fails(k_fsync, NULL)) FAIL_WITH(-1);
-  return real_fdatasync(fd);
+  const int result = real_fdatasync(fd);
+  if (result == 0) __atomic_store_n(&synced_fd, fd, __ATOMIC_SEQ_CST);
+  return result;
 }
 
 int dup(int fd) {

@@ -384,6 +384,10 @@ std::vector<std::string> violations(const Scenario& scenario, const Fault* fault
     }
   }
 
+  if (outcome.log.find("stored after fsync") != std::string::npos) {
+    fail("bytes were stored after the fsync that was to make them safe");
+  }
+
   const int status = outcome.status;
   const bool complete = status == scenario.complete_status;
   if (!complete && status != 1 && status != 2) fail("exit status " + std::to_string(status));
