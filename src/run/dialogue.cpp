@@ -95,7 +95,7 @@ void ask_questions(Output& console, std::string_view path_variable, DialogueStat
     // An old report is emptied by the report's writer, alongside the scan.
     state.out_file.emplace(create_report(normalise_name(state.line_buffer.text()), state.in_file,
                                          standard_input_file(), Emptying::by_writer),
-                           report_capacity, true);
+                           report_capacity, Storing::empty_first);
   }
 
   questions.ask("Enter complexity threshold (e.g., 20)    ==>  ", state.line_buffer);

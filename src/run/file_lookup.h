@@ -38,8 +38,8 @@ TableFile open_table(const FileName& name, std::string_view path_variable);
 FileIdentity standard_input_file();
 
 /// When an existing report is emptied: here, or by the report's writer before its first byte
-/// (`ReportFile` with `empty_first`), which takes the system's freeing of a large old report off
-/// the scan.
+/// (`ReportFile` with `Storing::empty_first`), which takes the system's freeing of a large old
+/// report off the scan.
 enum class Emptying { at_once, by_writer };
 
 /// Creates the report file named by `name`, replacing an existing one, but never the table nor

@@ -163,14 +163,19 @@ ReplacedFile::ReplacedFile(const std::string& name, std::string_view role,
     return;
   }
   File file = create_temporary(target_, found.has_value(), role_text, temporary_);
-  if (found && ::fchmod(file.fd(), found->st_mode & 07777) != 0) {
-    const int error_number = errno;
+  try {
+    if (found && ::fchmod(file.fd(), found->st_mode & 07777) != 0) {
+      const int error_number = errno;
+      throw Refusal(cannot("create " + role_text + " in directory " + quoted(directory_of(target_)),
+                           error_number));
+    }
+    file_.emplace(std::move(file), capacity, Storing::write_out);
+  } catch (...) {
+    // No destructor runs for a file not fully made: the temporary file goes here.
     ::unlink(temporary_.c_str());
     temporary_.clear();
-    throw Refusal(cannot("create " + role_text + " in directory " + quoted(directory_of(target_)),
-                         error_number));
+    throw;
   }
-  file_.emplace(std::move(file), capacity);
 }
 
 ReplacedFile::~ReplacedFile() {

@@ -9,16 +9,17 @@ namespace vorndal {
 
 namespace {
 
-std::unique_ptr<ByteSink> sink_for(int fd, bool empty_first) {
+std::unique_ptr<ByteSink> sink_for(int fd, Storing storing) {
   if (may_block(fd)) return std::make_unique<FdSink>(fd);
-  // Only a regular file is emptied; a block device is written over as it stands.
-  return std::make_unique<BackgroundSink>(fd, empty_first && identity_of(fd).is_regular());
+  // Only a regular file is emptied or written out; a block device is written over as it stands.
+  const bool regular = storing != Storing::as_given && identity_of(fd).is_regular();
+  return std::make_unique<BackgroundSink>(fd, regular ? storing : Storing::as_given);
 }
 
 }  // namespace
 
-ReportFile::ReportFile(File file, std::size_t capacity, bool empty_first)
-    : file_(std::move(file)), sink_(sink_for(file_.fd(), empty_first)), output_(*sink_, capacity) {}
+ReportFile::ReportFile(File file, std::size_t capacity, Storing storing)
+    : file_(std::move(file)), sink_(sink_for(file_.fd(), storing)), output_(*sink_, capacity) {}
 
 ReportFile::~ReportFile() {
   try {

@@ -18,9 +18,9 @@ class ReportFile {
   /// that never makes the tool wait (a regular file) is written from a thread of its own, which
   /// takes the system's copying off the scan; any other (a pipe, a terminal) is written at once,
   /// with interrupts let in while it waits.
-  /// With `empty_first`, a regular file is emptied before the first byte is stored (and a failure
-  /// to do so is a FileRefused, thrown where the writer next hands text on).
-  ReportFile(File file, std::size_t capacity, bool empty_first = false);
+  /// A regular file is stored to as `storing` says (see `BackgroundSink`: emptied first, say, with
+  /// a failure to do so a FileRefused thrown where the writer next hands text on).
+  ReportFile(File file, std::size_t capacity, Storing storing = Storing::as_given);
   ReportFile(const ReportFile&) = delete;
   ReportFile& operator=(const ReportFile&) = delete;
   /// Stores what is held and closes the file, ignoring failures: the run is ending already.

@@ -1,6 +1,8 @@
 #include "text/byte_stream.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -122,6 +124,21 @@ void BackgroundStream::read_blocks() {
   }
 }
 
+void BackgroundSink::empty_file() {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) throw_system_failure<FileRefused>("fstat");
+  if (st.st_size == 0) return;
+  if (::ftruncate(fd_, 0) != 0) throw_system_failure<FileRefused>("ftruncate");
+  writing_out_ = true;
+}
+
+void BackgroundSink::start_writing_out() {
+  // Offset 0 and length 0: all of the file; what is written out or under way already is passed.
+  if (::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE) == 0) return;
+  if (errno == EIO || errno == ENOSPC) throw_system_failure<WriteError>("sync_file_range");
+  writing_out_ = false;  // not offered here: the close or the sync writes it out all the same
+}
+
 std::unique_ptr<ByteStream> table_stream(int fd) {
   if (may_block(fd)) return std::make_unique<FdStream>(fd);
   return std::make_unique<BackgroundStream>(fd);
@@ -150,8 +167,12 @@ void FdSink::write(std::string_view bytes) {
   }
 }
 
-BackgroundSink::BackgroundSink(int fd, bool empty_first)
-    : fd_(fd), sink_(fd), busy_(empty_first), thread_([this] { store_pieces(); }) {}
+BackgroundSink::BackgroundSink(int fd, Storing storing)
+    : fd_(fd),
+      sink_(fd),
+      writing_out_(storing == Storing::write_out),
+      busy_(storing == Storing::empty_first),
+      thread_([this] { store_pieces(); }) {}
 
 BackgroundSink::~BackgroundSink() {
   {
@@ -191,9 +212,10 @@ void BackgroundSink::store_pieces() {
       std::exception_ptr failure;
       try {
         if (piece.data() == nullptr) {
-          if (::ftruncate(fd_, 0) != 0) throw_system_failure<FileRefused>("ftruncate");
+          empty_file();
         } else {
           sink_.write(piece);
+          if (writing_out_) start_writing_out();
         }
       } catch (...) {
         failure = std::current_exception();

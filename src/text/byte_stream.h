@@ -102,15 +102,29 @@ class FdSink final : public ByteSink {
   bool may_block_;
 };
 
+/// What a `BackgroundSink` does besides storing the pieces in order.
+enum class Storing {
+  as_given,
+  /// Empties the file first, so that no byte of what it held stays after what is stored. A file
+  /// that held bytes is then also written out as below: the system writes out a file emptied and
+  /// written anew when it is closed (so that a crash cannot leave it empty), and doing it piece by
+  /// piece takes that writing off the run's end.
+  empty_first,
+  /// Starts the system's writing to disk of each piece once it is stored, for a file that is
+  /// synced at its end, so that the sync waits for little.
+  write_out,
+};
+
 /// Writes to a regular file it does not own from a thread of its own, one piece at a time, so that
 /// the system's copying of a large report overlaps the scan. Every piece is stored in order and
 /// whole, or storing stops at the first failure, as writing at once would; what follows a failure
 /// is never stored. For files that never make the tool wait: interrupts are not let in here.
 class BackgroundSink final : public ByteSink {
  public:
-  /// With `empty_first`, the thread first empties the file (a failure is a FileRefused), so that
-  /// no byte of what it held stays after what is stored.
-  BackgroundSink(int fd, bool empty_first);
+  /// A failure to empty the file is a FileRefused; a failure that writing out reports (EIO,
+  /// ENOSPC) is a WriteError, and a file system that does not offer it is written out when it
+  /// closes the file, as it would be.
+  BackgroundSink(int fd, Storing storing);
   BackgroundSink(const BackgroundSink&) = delete;
   BackgroundSink& operator=(const BackgroundSink&) = delete;
   /// Stores what was handed over, then ends the thread; a failure is ignored: the run is ending.
@@ -123,9 +137,12 @@ class BackgroundSink final : public ByteSink {
 
  private:
   void store_pieces();
+  void empty_file();
+  void start_writing_out();
 
   int fd_;
   FdSink sink_;
+  bool writing_out_;  // for the thread only
   std::mutex mutex_;
   std::condition_variable changed_;
   std::string_view piece_;  // handed over and not yet stored

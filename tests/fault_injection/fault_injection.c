@@ -13,8 +13,8 @@
 //                         unlinkat, and so on
 //   VORNDAL_FAULT_AT      k, the 1-based number of that kind's call to fail
 //   VORNDAL_FAULT_ERROR   an errno name (ENOSPC, EIO, EINTR, EAGAIN, ENOMEM, EMFILE, EBUSY,
-//                         EXDEV, EPERM, EACCES, EDQUOT) or "short": read or write half of what
-//                         was asked (a call of one byte then goes through)
+//                         EXDEV, EPERM, EACCES, EDQUOT, EINVAL) or "short": read or write half of
+//                         what was asked (a call of one byte then goes through)
 //   VORNDAL_FAULT_REPEAT  "once" (default) or "always": every call of the kind from the k-th on
 //   VORNDAL_FAULT_LOG     a file that receives, as the calls happen, "injected KIND K ERROR NAME"
 //                         for each failure made (NAME the path, or "-"), and at the end
@@ -63,19 +63,35 @@ enum kind {
   k_mkstemp,
   k_fchmod,
   k_fsync,
+  k_sync_file_range,
   k_dup,
   k_kinds
 };
 
 static const char* const kind_names[k_kinds] = {
-    [k_open] = "open",       [k_read] = "read",           [k_write] = "write",
-    [k_close] = "close",     [k_fstat] = "fstat",         [k_lstat] = "lstat",
-    [k_stat] = "stat",       [k_ftruncate] = "ftruncate", [k_unlink] = "unlink",
-    [k_fcntl] = "fcntl",     [k_ppoll] = "ppoll",         [k_poll] = "poll",
-    [k_opendir] = "opendir", [k_readdir] = "readdir",     [k_closedir] = "closedir",
-    [k_rename] = "rename",   [k_readlink] = "readlink",   [k_link] = "link",
-    [k_mkstemp] = "mkstemp", [k_fchmod] = "fchmod",       [k_fsync] = "fsync",
+    [k_open] = "open",
+    [k_read] = "read",
+    [k_write] = "write",
+    [k_close] = "close",
+    [k_fstat] = "fstat",
+    [k_lstat] = "lstat",
+    [k_stat] = "stat",
+    [k_ftruncate] = "ftruncate",
+    [k_unlink] = "unlink",
+    [k_fcntl] = "fcntl",
+    [k_ppoll] = "ppoll",
+    [k_poll] = "poll",
+    [k_opendir] = "opendir",
+    [k_readdir] = "readdir",
+    [k_closedir] = "closedir",
+    [k_rename] = "rename",
+    [k_readlink] = "readlink",
+    [k_link] = "link",
+    [k_mkstemp] = "mkstemp",
+    [k_fchmod] = "fchmod",
+    [k_fsync] = "fsync",
     [k_dup] = "dup",
+    [k_sync_file_range] = "sync_file_range",
 };
 
 enum phase { before_main, in_main, after_main, phases };
@@ -132,6 +148,7 @@ static int (*real_mkostemp)(char*, int);
 static int (*real_fchmod)(int, mode_t);
 static int (*real_fsync)(int);
 static int (*real_fdatasync)(int);
+static int (*real_sync_file_range)(int, off64_t, off64_t, unsigned);
 static int (*real_dup)(int);
 static int (*real_dup2)(int, int);
 static int (*real_dup3)(int, int, int);
@@ -188,6 +205,7 @@ static void find_real_calls(void) {
   FIND(fchmod);
   FIND(fsync);
   FIND(fdatasync);
+  FIND(sync_file_range);
   FIND(dup);
   FIND(dup2);
   FIND(dup3);
@@ -199,7 +217,7 @@ static const struct {
 } error_names[] = {
     {"ENOSPC", ENOSPC}, {"EIO", EIO},       {"EINTR", EINTR},   {"EAGAIN", EAGAIN},
     {"ENOMEM", ENOMEM}, {"EMFILE", EMFILE}, {"EBUSY", EBUSY},   {"EXDEV", EXDEV},
-    {"EPERM", EPERM},   {"EACCES", EACCES}, {"EDQUOT", EDQUOT},
+    {"EPERM", EPERM},   {"EACCES", EACCES}, {"EDQUOT", EDQUOT}, {"EINVAL", EINVAL},
 };
 
 static const char* error_name(int value) {
@@ -591,6 +609,11 @@ int fdatasync(int fd) {
   const int result = real_fdatasync(fd);
   if (result == 0) __atomic_store_n(&synced_fd, fd, __ATOMIC_SEQ_CST);
   return result;
+}
+
+int sync_file_range(int fd, off64_t offset, off64_t count, unsigned flags) {
+  if (call_fails(k_sync_file_range, NULL)) FAIL_WITH(-1);
+  return real_sync_file_range(fd, offset, count, flags);
 }
 
 int dup(int fd) {

@@ -52,6 +52,7 @@ struct Scenario {
   std::vector<std::string> arguments = {};  // after the program name; none for the dialogue
   std::string answers = "";                 // standard input
   int complete_status = 0;                  // the status of a complete report (3 with the gate)
+  bool over_earlier = false;                // a named report replaces an earlier one
 };
 
 const Scenario scenarios[] = {
@@ -59,6 +60,11 @@ const Scenario scenarios[] = {
      .front = Front::dialogue,
      .report = Report::named,
      .answers = "EXAMPLE.TBL\nR.RPT\n10\nC\n"},
+    {.what = "dialogue, named report over an earlier one",
+     .front = Front::dialogue,
+     .report = Report::named,
+     .answers = "EXAMPLE.TBL\nR.RPT\n10\nC\n",
+     .over_earlier = true},
     {.what = "dialogue, temporary report",
      .front = Front::dialogue,
      .report = Report::temporary,
@@ -70,7 +76,8 @@ const Scenario scenarios[] = {
     {.what = "command line, report named with -o",
      .front = Front::command_line,
      .report = Report::named,
-     .arguments = {"-t", "10", "-o", "R.RPT", "EXAMPLE.TBL"}},
+     .arguments = {"-t", "10", "-o", "R.RPT", "EXAMPLE.TBL"},
+     .over_earlier = true},
     {.what = "command line, report on standard output",
      .front = Front::command_line,
      .report = Report::standard_output,
@@ -122,6 +129,8 @@ const CallErrors call_errors[] = {
     {.kind = "mkstemp", .errors = {"ENOSPC", "EIO", "EMFILE"}},
     {.kind = "fchmod", .errors = {"EIO", "EPERM"}},
     {.kind = "fsync", .errors = {"EIO", "ENOSPC"}},
+    // A file system that does not offer it (EINVAL) has the file written out when it is closed.
+    {.kind = "sync_file_range", .errors = {"EIO", "ENOSPC", "EINVAL"}, .absorbed = {"EINVAL"}},
     {.kind = "dup", .errors = {"EMFILE"}},
 };
 
@@ -198,7 +207,7 @@ void prepare(const ScratchDir& dir, const Scenario& scenario) {
   if (scenario.report == Report::link_to_table) {
     fs::create_symlink(table_name, dir.path() / link_name);
   }
-  if (scenario.front == Front::command_line && scenario.report == Report::named) {
+  if (scenario.over_earlier) {
     write_file(dir.path() / report_name, earlier_report);
   }
 }
@@ -438,9 +447,13 @@ std::vector<std::string> violations(const Scenario& scenario, const Fault* fault
   if (scenario.report == Report::named) {
     const std::optional<std::string> report = take(report_name);
     if (scenario.front == Front::dialogue) {
-      if (complete ? report != complete_report : report && !is_prefix(*report, complete_report)) {
-        fail("the report is neither complete nor a prefix");
-      }
+      // Short of complete, the earlier report stays whole or is emptied before anything is added.
+      const bool held = complete
+                            ? report == complete_report
+                            : (report ? is_prefix(*report, complete_report) ||
+                                            (scenario.over_earlier && *report == earlier_report)
+                                      : !scenario.over_earlier);
+      if (!held) fail("the report is neither complete nor a prefix, nor the earlier one");
     } else if (report != (complete ? complete_report : earlier_report)) {
       fail(complete ? "the report is not complete" : "the earlier report changed");
     }
