@@ -124,21 +124,6 @@ void BackgroundStream::read_blocks() {
   }
 }
 
-void BackgroundSink::empty_file() {
-  struct stat st;
-  if (::fstat(fd_, &st) != 0) throw_system_failure<FileRefused>("fstat");
-  if (st.st_size == 0) return;
-  if (::ftruncate(fd_, 0) != 0) throw_system_failure<FileRefused>("ftruncate");
-  writing_out_ = true;
-}
-
-void BackgroundSink::start_writing_out() {
-  // Offset 0 and length 0: all of the file; what is written out or under way already is passed.
-  if (::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE) == 0) return;
-  if (errno == EIO || errno == ENOSPC) throw_system_failure<WriteError>("sync_file_range");
-  writing_out_ = false;  // not offered here: the close or the sync writes it out all the same
-}
-
 std::unique_ptr<ByteStream> table_stream(int fd) {
   if (may_block(fd)) return std::make_unique<FdStream>(fd);
   return std::make_unique<BackgroundStream>(fd);
@@ -226,6 +211,21 @@ void BackgroundSink::store_pieces() {
     busy_ = false;
     changed_.notify_all();
   }
+}
+
+void BackgroundSink::empty_file() {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) throw_system_failure<FileRefused>("fstat");
+  if (st.st_size == 0) return;
+  if (::ftruncate(fd_, 0) != 0) throw_system_failure<FileRefused>("ftruncate");
+  writing_out_ = true;
+}
+
+void BackgroundSink::start_writing_out() {
+  // Offset 0 and length 0: all of the file; what is written out or under way already is passed.
+  if (::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE) == 0) return;
+  if (errno == EIO || errno == ENOSPC) throw_system_failure<WriteError>("sync_file_range");
+  writing_out_ = false;  // not offered here: the close or the sync writes it out all the same
 }
 
 }  // namespace vorndal
