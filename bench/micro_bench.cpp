@@ -1,8 +1,11 @@
-// Micro-benchmarks of the scan's inner parts: reading table lines and reading complexity fields.
+// Micro-benchmarks of the scan's inner parts: reading table lines and reading complexity fields,
+// and the scan alone on rows and on a mix of padding lines.
 
 #include <benchmark/benchmark.h>
 
+#include <random>
 #include <string>
+#include <string_view>
 
 #include "filter/profile.h"
 #include "filter/table_filter.h"
@@ -62,6 +65,41 @@ void FilterTable(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<long>(table.size()));
 }
 BENCHMARK(FilterTable);
+
+// Takes the report and keeps none of it, so that only the scan is timed.
+class DiscardSink final : public ByteSink {
+ public:
+  void write(std::string_view bytes) override { benchmark::DoNotOptimize(bytes.data()); }
+};
+
+// The lines that pad the benchmark's larger tables, in a random order as there: a source-file line
+// (copied), a file-level row, a routine heading and an empty line (dropped), so that the kind of
+// each line cannot be foreseen.
+std::string padding_mix(int count) {
+  const std::string kinds[] = {
+      "src_1234             c       17  2210   3120    101    377    4100  11  27",
+      "  global/file       0   12     211  300    411     52     80     512 31  21",
+      "  SUBPROGRAM    CMP  CMP   STMTS  LOC    LOC    LOC   CMTS   LINES  %   %", ""};
+  std::mt19937 random(11);
+  std::string table;
+  for (int i = 0; i < count; ++i) table += kinds[random() % 4] + "\r\n";
+  return table;
+}
+
+void FilterPaddedTable(benchmark::State& state) {
+  const std::string table = padding_mix(100000);
+  for (auto _ : state) {
+    MemoryStream stream(table);
+    LineSource source(stream, table_block);
+    DiscardSink sink;
+    Output out(sink, 1024 * 1024);
+    LineBuffer line = blank_line;
+    ComplexityProfile profile;
+    filter_table(source, out, line, 20, profile);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<long>(table.size()));
+}
+BENCHMARK(FilterPaddedTable);
 
 }  // namespace
 }  // namespace vorndal

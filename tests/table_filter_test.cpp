@@ -303,6 +303,8 @@ const struct {
      .table = lines({file_line, row("r", " 30"), "", "", "", ""})},
     {.what = "Ctrl-Z at the end", .table = lines({file_line, row("r", " 30")}) + "\x1a\x1a"},
     {.what = "FF at the end", .table = lines({file_line, row("r", " 30")}) + "\f"},
+    {.what = "bytes that make no line after the last character",
+     .table = lines({file_line, row("r", " 30")}) + "\f\x1a\r\r\n\x1a\r"},
     {.what = "the stop line, then more", .table = lines({file_line, "  TOTALS", row("r", " 30")})},
     {.what = "near stop lines",
      .table = lines({"  TOTAL", "  TOTALITY      7", " TOTALS", "  TOTALS"})},

@@ -108,6 +108,17 @@ void PlainLines::mark_block() {
   if (length % chunk_size != 0) marks_[chunks - 1] |= ~std::uint64_t{0} << length % chunk_size;
   marks_[chunks] = ~std::uint64_t{0};
   marked_fill_ = s.fills_;
+  // A byte that is no control code is a character of some line, which `end_of_input` cannot pass
+  // over: every line taken before the block's last one shows that more follows.
+  characters_end_ = s.block_;
+  for (std::size_t c = chunks; c-- > 0;) {
+    const std::uint64_t characters = ~marks_[c];
+    if (characters != 0) {
+      characters_end_ = s.block_ + c * chunk_size + chunk_size -
+                        static_cast<unsigned>(std::countl_zero(characters));
+      break;
+    }
+  }
 }
 
 void PlainLines::resume() {

@@ -79,6 +79,7 @@ class PlainLines {
     const char* chunk = chunk_;
     const std::uint64_t* mark = mark_;
     std::uint64_t controls = controls_;
+    const char* const characters_end = characters_end_;
     const auto next_chunk = [&] {
       chunk += chunk_size;
       controls = *++mark;
@@ -132,13 +133,9 @@ class PlainLines {
         outcome = RunEnd::stopped;
         break;
       }
-      // The end test: a character next shows that a line with characters remains, and so does an
-      // empty line (CR LF) before a character. The NUL after the bytes read stops both tests.
-      const auto is_character = [](char c) {
-        return static_cast<unsigned char>(c) > highest_control;
-      };
-      if (!is_character(*next) && !(next[0] == '\r' && next[1] == '\n' && is_character(next[2])) &&
-          !more_lines_shown_at(next)) {
+      // The end test: a character at or after `next` shows that a line with characters remains.
+      // Only the last lines of the block, after its last character, need more of a look.
+      if (next >= characters_end && !more_lines_shown_at(next)) {
         outcome = RunEnd::end_unknown;
         break;
       }
@@ -168,8 +165,9 @@ class PlainLines {
   std::unique_ptr<std::uint64_t[]> marks_;  // the control codes of each chunk of the block
   std::size_t marked_fill_ = 0;  // the block (by its fill count) that `marks_` describe; 0: none
   const char* chunk_ = nullptr;  // the chunk holding the reading position
-  const std::uint64_t* mark_ = nullptr;  // its marks
-  std::uint64_t controls_ = 0;           // its control codes at or after the reading position
+  const std::uint64_t* mark_ = nullptr;   // its marks
+  std::uint64_t controls_ = 0;            // its control codes at or after the reading position
+  const char* characters_end_ = nullptr;  // just after the block's last character, or its start
 #ifndef NDEBUG
   const char* left_at_ = nullptr;  // where `take_lines` or `resume` left the source, to check that
   std::size_t left_fill_ = 0;      // nothing else has read it since
