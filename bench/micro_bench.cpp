@@ -51,26 +51,31 @@ void ToInteger(benchmark::State& state) {
 }
 BENCHMARK(ToInteger);
 
-void FilterTable(benchmark::State& state) {
-  const std::string table = sample_table(10000);
+// Takes the report and keeps none of it, so that only the scan is timed.
+class DiscardSink final : public ByteSink {
+ public:
+  void write(std::string_view bytes) override { benchmark::DoNotOptimize(bytes.data()); }
+};
+
+// Scans `table` once per iteration into a new `Sink`, through a writer of `capacity` bytes.
+template <class Sink>
+void scan_repeatedly(benchmark::State& state, const std::string& table, std::size_t capacity) {
   for (auto _ : state) {
     MemoryStream stream(table);
     LineSource source(stream, table_block);
-    StringSink sink;
-    Output out(sink, 64 * 1024);
+    Sink sink;
+    Output out(sink, capacity);
     LineBuffer line = blank_line;
     ComplexityProfile profile;
     filter_table(source, out, line, 20, profile);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<long>(table.size()));
 }
-BENCHMARK(FilterTable);
 
-// Takes the report and keeps none of it, so that only the scan is timed.
-class DiscardSink final : public ByteSink {
- public:
-  void write(std::string_view bytes) override { benchmark::DoNotOptimize(bytes.data()); }
-};
+void FilterTable(benchmark::State& state) {
+  scan_repeatedly<StringSink>(state, sample_table(10000), 64 * 1024);
+}
+BENCHMARK(FilterTable);
 
 // The lines that pad the benchmark's larger tables, in a random order as there: a source-file line
 // (copied), a file-level row, a routine heading and an empty line (dropped), so that the kind of
@@ -87,17 +92,7 @@ std::string padding_mix(int count) {
 }
 
 void FilterPaddedTable(benchmark::State& state) {
-  const std::string table = padding_mix(100000);
-  for (auto _ : state) {
-    MemoryStream stream(table);
-    LineSource source(stream, table_block);
-    DiscardSink sink;
-    Output out(sink, 1024 * 1024);
-    LineBuffer line = blank_line;
-    ComplexityProfile profile;
-    filter_table(source, out, line, 20, profile);
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<long>(table.size()));
+  scan_repeatedly<DiscardSink>(state, padding_mix(100000), 1024 * 1024);
 }
 BENCHMARK(FilterPaddedTable);
 

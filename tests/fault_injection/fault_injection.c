@@ -597,18 +597,20 @@ int fchmod(int fd, mode_t mode) {
   return real_fchmod(fd, mode);
 }
 
-int fsync(int fd) {
-  if (call_fails(k_fsync, NULL)) FAIL_WITH(-1);
-  const int result = real_fsync(fd);
+// Passes on the result of a sync of `fd`, noting `fd` as synced when it succeeded.
+static int note_sync(int fd, int result) {
   if (result == 0) __atomic_store_n(&synced_fd, fd, __ATOMIC_SEQ_CST);
   return result;
 }
 
+int fsync(int fd) {
+  if (call_fails(k_fsync, NULL)) FAIL_WITH(-1);
+  return note_sync(fd, real_fsync(fd));
+}
+
 int fdatasync(int fd) {
   if (call_fails(k_fsync, NULL)) FAIL_WITH(-1);
-  const int result = real_fdatasync(fd);
-  if (result == 0) __atomic_store_n(&synced_fd, fd, __ATOMIC_SEQ_CST);
-  return result;
+  return note_sync(fd, real_fdatasync(fd));
 }
 
 int sync_file_range(int fd, off64_t offset, off64_t count, unsigned flags) {
