@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "run/json_text.h"
+#include "report/json_text.h"
 #include "text/integer_text.h"
 #include "tool_runner.h"
 

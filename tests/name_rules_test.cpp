@@ -2,7 +2,7 @@
 // normalised, which names stand for devices or name their own place, and where along PATH a bare
 // table name is looked for.
 
-#include "run/name_rules.h"
+#include "dialogue/name_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "filter/profile.h"
+#include "report/text_report.h"
 #include "support/memory_stream.h"
 #include "support/scan_record.h"
 #include "text/failure.h"

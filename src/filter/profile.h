@@ -7,7 +7,6 @@
 
 #include "text/failure.h"
 #include "text/integer_text.h"
-#include "text/output.h"
 
 namespace vorndal {
 
@@ -63,9 +62,5 @@ inline void count_routine(ComplexityProfile& profile, Integer complexity) {
   ++profile.module_count;
   ++counter;
 }
-
-/// Writes the profile section: the routine count, an empty line, the range heading and the twelve
-/// range rows.
-void write_profile(Output& out_file, const ComplexityProfile& profile);
 
 }  // namespace vorndal

@@ -6,7 +6,7 @@
 
 #include "filter/profile.h"
 #include "filter/table_filter.h"
-#include "report/report_texts.h"
+#include "report/text_report.h"
 #include "text/integer_text.h"
 #include "text/line_source.h"
 #include "text/output.h"

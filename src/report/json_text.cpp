@@ -1,4 +1,4 @@
-#include "run/json_text.h"
+#include "report/json_text.h"
 
 #include <algorithm>
 

@@ -11,18 +11,12 @@
 #include <string>
 #include <string_view>
 
+#include "run/protected_files.h"
 #include "run/report_file.h"
 #include "text/file_descriptor.h"
 #include "text/output.h"
 
 namespace vorndal {
-
-/// Files no output may be: the table, and the regular file standard input reads from (mode 0 when
-/// there is none).
-struct ProtectedFiles {
-  FileIdentity table;
-  FileIdentity standard_input;
-};
 
 /// One output, open for writing.
 class ReplacedFile {

@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "run/name_rules.h"
+#include "dialogue/name_rules.h"
+#include "run/protected_files.h"
 #include "text/file_descriptor.h"
 
 namespace vorndal {
@@ -31,11 +32,6 @@ std::string find_path(std::string_view spelled);
 /// directory or a file that cannot be opened is passed over. Throws BadName or FileRefused,
 /// FileRefused also when the identity of the file cannot be read.
 TableFile open_table(const FileName& name, std::string_view path_variable);
-
-/// The identity of the regular file standard input reads from, so that no report replaces it;
-/// none (mode 0) when standard input is anything else or closed. Throws FileRefused when standard
-/// input is open and its identity cannot be read.
-FileIdentity standard_input_file();
 
 /// When an existing report is emptied: here, or by the report's writer before its first byte
 /// (`ReportFile` with `Storing::empty_first`), which takes the system's freeing of a large old

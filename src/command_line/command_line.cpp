@@ -1,4 +1,4 @@
-#include "run/command_line.h"
+#include "command_line/command_line.h"
 
 #include <fcntl.h>
 #include <getopt.h>
@@ -12,20 +12,20 @@
 #include <string_view>
 #include <vector>
 
+#include "command_line/command_failures.h"
+#include "command_line/replaced_file.h"
 #include "filter/profile.h"
 #include "filter/table_filter.h"
-#include "report/report_texts.h"
-#include "run/command_failures.h"
+#include "report/json_summary.h"
+#include "report/text_report.h"
 #include "run/exit_status.h"
-#include "run/file_lookup.h"
-#include "run/name_rules.h"
-#include "run/replaced_file.h"
+#include "run/protected_files.h"
 #include "run/report_run.h"
-#include "run/run_summary.h"
 #include "text/byte_stream.h"
 #include "text/file_descriptor.h"
 #include "text/integer_text.h"
 #include "text/interrupts.h"
+#include "text/letter_case.h"
 #include "text/line_source.h"
 
 #ifndef VORNDAL_VERSION

@@ -1,6 +1,19 @@
-#include "report/report_texts.h"
+#include "report/text_report.h"
+
+#include <string_view>
 
 namespace vorndal {
+
+namespace {
+
+constexpr std::string_view range_labels[12] = {
+    "   1 ... 5             ", "   6 ... 10            ", "  11 ... 15            ",
+    "  16 ... 20            ", "  21 ... 25            ", "  26 ... 30            ",
+    "  31 ... 35            ", "  36 ... 40            ", "  41 ... 45            ",
+    "  46 ... 50            ", "  51 ... 100           ", " 101 .......           ",
+};
+
+}  // namespace
 
 void write_preamble(Output& out_file, SourceLanguage language, Integer threshold) {
   out_file.empty_lines(3);
@@ -29,6 +42,19 @@ void write_closing_note(Output& out_file) {
   out_file.line("     [ Those files above without numeric output have no         ]");
   out_file.line("     [ subroutines with complexities at or above the threshold. ]");
   out_file.empty_lines(3);
+}
+
+void write_profile(Output& out_file, const ComplexityProfile& profile) {
+  out_file.put("Complexity Profile:   ");
+  write_integer(out_file, profile.module_count, 8);
+  out_file.line(" Modules");
+  out_file.empty_lines(1);
+  out_file.line("Complexity Range       Count ");
+  for (int i = 0; i < 12; ++i) {
+    out_file.put(range_labels[i]);
+    write_integer(out_file, profile.counters[i], 4);
+    out_file.end_line();
+  }
 }
 
 }  // namespace vorndal

@@ -1,16 +1,16 @@
-#include "run/dialogue.h"
+#include "dialogue/dialogue.h"
 
 #include <unistd.h>
 
 #include <exception>
 #include <optional>
 
+#include "dialogue/file_lookup.h"
+#include "dialogue/name_rules.h"
 #include "filter/profile.h"
 #include "filter/table_filter.h"
-#include "report/report_texts.h"
+#include "report/text_report.h"
 #include "run/exit_status.h"
-#include "run/file_lookup.h"
-#include "run/name_rules.h"
 #include "run/report_file.h"
 #include "run/report_run.h"
 #include "text/byte_stream.h"

@@ -8,7 +8,7 @@
 
 #include "filter/profile.h"
 #include "filter/table_filter.h"
-#include "report/report_texts.h"
+#include "report/text_report.h"
 #include "text/integer_text.h"
 #include "text/output.h"
 

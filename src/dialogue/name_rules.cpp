@@ -1,4 +1,4 @@
-#include "run/name_rules.h"
+#include "dialogue/name_rules.h"
 
 #include <algorithm>
 
@@ -10,10 +10,6 @@ constexpr std::string_view console_names[] = {"CON:", "KBD:", "STI:"};
 constexpr std::string_view device_names[] = {
     "CON:", "KBD:", "STI:", "AUX:", "LST:", "STO:", "ERR:"};
 constexpr std::string_view forbidden_characters = "\"+,;<=>[]|";
-
-char upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 bool is_control(char c) {
   const auto code = static_cast<unsigned char>(c);
@@ -34,17 +30,6 @@ FileName normalise_name(std::string_view answer) {
     }
   }
   return name;
-}
-
-std::string upper_case(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = upper(c);
-  return result;
-}
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return upper(x) == upper(y); });
 }
 
 bool is_console_name(std::string_view normalised) {

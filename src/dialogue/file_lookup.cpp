@@ -1,4 +1,4 @@
-#include "run/file_lookup.h"
+#include "dialogue/file_lookup.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -101,16 +101,6 @@ TableFile open_table(const FileName& name, std::string_view path_variable) {
     }
   }
   throw FileRefused("table not found", ENOENT);
-}
-
-FileIdentity standard_input_file() {
-  struct stat st {};
-  if (::fstat(STDIN_FILENO, &st) != 0) {
-    if (errno == EBADF) return {};
-    throw_system_failure<FileRefused>("fstat");
-  }
-  if (!S_ISREG(st.st_mode)) return {};
-  return identity_from(st);
 }
 
 File create_report(const FileName& name, const TableFile& table, const FileIdentity& answers,

@@ -9,6 +9,7 @@
 
 #include <string_view>
 
+#include "filter/profile.h"
 #include "text/integer_text.h"
 #include "text/output.h"
 
@@ -25,5 +26,9 @@ void write_table_heading(Output& out_file, SourceLanguage language, std::string_
 
 /// The note that follows the body, explaining source-file lines with no routine rows beneath.
 void write_closing_note(Output& out_file);
+
+/// Writes the profile section: the routine count, an empty line, the range heading and the twelve
+/// range rows.
+void write_profile(Output& out_file, const ComplexityProfile& profile);
 
 }  // namespace vorndal

@@ -1,10 +1,10 @@
-#include "run/run_summary.h"
+#include "report/json_summary.h"
 
 #include <array>
 #include <charconv>
 #include <string>
 
-#include "run/json_text.h"
+#include "report/json_text.h"
 
 namespace vorndal {
 

@@ -1,4 +1,4 @@
-#include "run/replaced_file.h"
+#include "command_line/replaced_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <climits>
 
-#include "run/command_failures.h"
+#include "command_line/command_failures.h"
 #include "text/interrupts.h"
 
 namespace vorndal {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "text/failure.h"
+#include "text/letter_case.h"
 
 namespace vorndal {
 
@@ -33,12 +34,6 @@ struct FileName {
 /// Applies the name rules to `answer`. Throws BadName for an answer of more than 64 characters or a
 /// name holding a control character (0..31, 127) or one of " + , ; < = > [ ] |. May be empty.
 FileName normalise_name(std::string_view answer);
-
-/// `text` with 'a'..'z' upper-cased; nothing else changes.
-std::string upper_case(std::string_view text);
-
-/// True when `a` and `b` differ at most in the letter case of 'a'..'z'.
-bool equal_ignoring_case(std::string_view a, std::string_view b);
 
 /// "CON:", "KBD:" or "STI:": names that read the table from standard input.
 bool is_console_name(std::string_view normalised);
