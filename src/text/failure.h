@@ -4,18 +4,33 @@
 // message for all of them, the command line a diagnostic built from what the failure carries.
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vorndal {
 
+/// Where a failure arose: the file it concerns, named as the user gave it ("standard input" and
+/// "standard output" for those; empty when it concerns no file), and for the table the number of
+/// the line it arose on (0 when none).
+struct Place {
+  std::string file;
+  std::uint64_t line = 0;
+};
+
 /// Common base of every failure of the tool. `what()` is a short description for tests and
-/// debugging; a diagnostic is built from the fields of the kind, not from it.
+/// debugging; a diagnostic is built from the fields of the kind and its place, not from it.
 class Failure : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit Failure(const std::string& what, Place place = {})
+      : std::runtime_error(what), place_(std::move(place)) {}
+  const Place& place() const { return place_; }
+
+ private:
+  Place place_;
 };
 
 /// `read_line` was called when the source holds no further line.
