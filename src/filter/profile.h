@@ -20,7 +20,8 @@ struct ComplexityProfile {
 /// A count would pass 32767.
 class CounterOverflow : public Failure {
  public:
-  CounterOverflow() : Failure("a routine count passes the largest Integer") {}
+  explicit CounterOverflow(Place place = {})
+      : Failure("a routine count passes the largest Integer", std::move(place)) {}
 };
 
 /// How complexities fall into ranges: ranges 1..10 are five wide (1..5 up to 46..50), range 11 is

@@ -49,8 +49,10 @@ class NothingToRead : public Failure {
 /// whole text that was read, and whether the number was well-formed but outside -32768..32767.
 class BadNumber : public Failure {
  public:
-  explicit BadNumber(std::string_view text = {}, bool out_of_range = false)
-      : Failure("malformed or out-of-range number"), text_(text), out_of_range_(out_of_range) {}
+  explicit BadNumber(std::string_view text = {}, bool out_of_range = false, Place place = {})
+      : Failure("malformed or out-of-range number", std::move(place)),
+        text_(text),
+        out_of_range_(out_of_range) {}
   const std::string& text() const { return text_; }
   bool out_of_range() const { return out_of_range_; }
 
@@ -62,8 +64,8 @@ class BadNumber : public Failure {
 /// A failure the system reported. Carries its errno value (0 when the tool itself refused).
 class SystemFailure : public Failure {
  public:
-  SystemFailure(const std::string& what, int error_number)
-      : Failure(what), error_number_(error_number) {}
+  SystemFailure(const std::string& what, int error_number, Place place = {})
+      : Failure(what, std::move(place)), error_number_(error_number) {}
   int error_number() const { return error_number_; }
 
  private:
@@ -90,11 +92,12 @@ class FileRefused : public SystemFailure {
 };
 
 /// Throws `Kind` for the system call `call` that just failed, with errno as it stands; its
-/// description reads "read: Is a directory".
+/// description reads "read: Is a directory". `place` names the file the call concerns.
 template <class Kind>
-[[noreturn]] void throw_system_failure(const char* call) {
+[[noreturn]] void throw_system_failure(const char* call, Place place = {}) {
   const int error_number = errno;
-  throw Kind(std::string(call) + ": " + std::strerror(error_number), error_number);
+  throw Kind(std::string(call) + ": " + std::strerror(error_number), error_number,
+             std::move(place));
 }
 
 /// A keyboard interrupt or a termination request arrived. Not a `Failure`: the run ends without a
