@@ -26,6 +26,7 @@ using namespace std::chrono_literals;
 
 const std::string example = fixture("EXAMPLE.TBL");
 const std::string hint = "Try 'vorndal-filter --help' for more information.\n";
+const std::string long_report_name = std::string(246, 'R') + ".RPT";
 
 TEST(CommandLine, ReportsEqualTheDialogues) {
   const struct {
@@ -34,6 +35,7 @@ TEST(CommandLine, ReportsEqualTheDialogues) {
     std::string threshold;  // the dialogue's answers
     std::string language;
     std::vector<std::string> arguments;  // the same, on the command line
+    std::string report = "R.RPT";        // the report `arguments` name
   } cases[] = {
       {.what = "worked example",
        .table = example,
@@ -65,6 +67,12 @@ TEST(CommandLine, ReportsEqualTheDialogues) {
        .threshold = "5",
        .language = "C",
        .arguments = {"-t", "5", "-o", "R.RPT", "T.TBL"}},
+      {.what = "a report name of 250 characters, near the longest a directory holds",
+       .table = example,
+       .threshold = "10",
+       .language = "C",
+       .arguments = {"-t10", "-o", long_report_name, "T.TBL"},
+       .report = long_report_name},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -74,8 +82,8 @@ TEST(CommandLine, ReportsEqualTheDialogues) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.console, "") << "no banner, no prompts";
     EXPECT_EQ(result.errors, "");
-    EXPECT_EQ(dir.get("R.RPT"), dialogue_report(c.table, c.threshold, c.language));
-    const std::map<std::string, std::string> left = {{"R.RPT", *dir.get("R.RPT")},
+    EXPECT_EQ(dir.get(c.report), dialogue_report(c.table, c.threshold, c.language));
+    const std::map<std::string, std::string> left = {{c.report, dir.get(c.report).value_or("")},
                                                      {"T.TBL", c.table}};
     EXPECT_EQ(dir.files(), left) << "no temporary file stays";
   }
@@ -139,6 +147,12 @@ TEST(CommandLine, DiagnosticsNameTheFileAndLine) {
       {.what = "threshold too large",
        .arguments = {"-t", "4E4", "-o", "R.RPT", "T.TBL"},
        .errors = "threshold '4E4' is more than 32767"},
+      {.what = "threshold the largest number times ten",
+       .arguments = {"-t", "32767E1", "-o", "R.RPT", "T.TBL"},
+       .errors = "threshold '32767E1' is more than 32767"},
+      {.what = "threshold negative and too large",
+       .arguments = {"-t", "-40000", "-o", "R.RPT", "T.TBL"},
+       .errors = "threshold '-40000' is negative"},
       {.what = "complexity no number, after a page break and a long line",
        .files = {{"BIG.TBL", bad_field}},
        .arguments = {"-o", "R.RPT", "BIG.TBL"},
@@ -167,6 +181,9 @@ TEST(CommandLine, DiagnosticsNameTheFileAndLine) {
       {.what = "summary over the report",
        .arguments = {"-o", "R.RPT", "--json=R.RPT", "T.TBL"},
        .errors = "summary 'R.RPT' is the report itself"},
+      {.what = "summary over a report not yet there",
+       .arguments = {"-o", "NEW.RPT", "--json=NEW.RPT", "T.TBL"},
+       .errors = "summary 'NEW.RPT' is the report itself"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -92,17 +92,32 @@ TEST(Interrupt, SignalWhileTheTableStalls) {
 }
 
 // Nothing ever waits here: answers, table, console and errors are regular files. The interrupt,
-// pending before the tool starts, is taken all the same, before any report exists.
+// pending before the tool starts, is taken all the same, before any report exists, by either front
+// end.
 TEST(Interrupt, PendingAtStartWithOnlyRegularFiles) {
-  ScratchDir dir;
-  dir.put("T.TBL", fixture("EXAMPLE.TBL"));
-  const RunResult result =
-      run_tool(dir, {.input = "T.TBL\nR.RPT\n10\nC\n", .interrupt_pending = true});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.errors, "");
-  EXPECT_EQ(transcript(4, false).rfind(result.console, 0), 0u) << "no failure message";
-  const std::map<std::string, std::string> left = {{"T.TBL", fixture("EXAMPLE.TBL")}};
-  EXPECT_EQ(dir.files(), left) << "no report";
+  const struct {
+    const char* what;
+    Invocation invocation;
+    std::string console;  // what the console may show at most
+  } cases[] = {
+      {.what = "dialogue",
+       .invocation = {.input = "T.TBL\nR.RPT\n10\nC\n", .interrupt_pending = true},
+       .console = transcript(4, false)},
+      {.what = "command line",
+       .invocation = {.arguments = {"-t", "10", "-o", "R.RPT", "T.TBL"}, .interrupt_pending = true},
+       .console = ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.put("T.TBL", fixture("EXAMPLE.TBL"));
+    const RunResult result = run_tool(dir, c.invocation);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(c.console.rfind(result.console, 0), 0u) << "no failure message";
+    const std::map<std::string, std::string> left = {{"T.TBL", fixture("EXAMPLE.TBL")}};
+    EXPECT_EQ(dir.files(), left) << "no report";
+  }
 }
 
 // Waits until the tool has created its report `name` and has had time to go on to its next wait.

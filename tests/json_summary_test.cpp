@@ -97,6 +97,12 @@ TEST(CommandLine, SummaryAgreesWithTheReport) {
                 {3, "caf\xc3\xa9 \x01tab\t\"q\\", "ol\xc3\xa9_latin1", 30},
                 {4, "caf\xc3\xa9 \x01tab\t\"q\\", "na\xc3\xafve", 31},
                 {6, "fran\xc3\xa7ois.c", "x", 4}}},
+      {.what = "a routine name filling all 14 positions, a lone backslash in names",
+       .table = source("a\\b") + row("fourteen_chars", " 40") + row("a\\b", " 41"),
+       .options = {"-t", "1"},
+       .threshold = "1",
+       .language = "C",
+       .rows = {{2, "a\\b", "fourteen_chars", 40}, {3, "a\\b", "a\\b", 41}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -165,6 +171,7 @@ TEST(JsonText, Utf8AsItIsAndLatin1Otherwise) {
     std::string decoded;
   } cases[] = {
       {.bytes = "parse_expr", .decoded = "parse_expr"},
+      {.bytes = "a\\b", .decoded = "a\\b"},  // not a backspace
       {.bytes = "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
        .decoded = "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
       {.bytes = "caf\xe9", .decoded = "caf\xc3\xa9"},
