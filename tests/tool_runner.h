@@ -10,10 +10,9 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "support/fixtures.h"
+#include "support/fixtures.h"  // the tables the runs start from
 
 namespace vorndal::testing {
 
@@ -39,19 +38,26 @@ enum class Console { captured, full_disk, closed_pipe };
 
 /// How the tool is started: its arguments, its standard input and output, PATH and signals.
 struct Invocation {
-  std::vector<std::string> arguments = {};  // after the program name; none: the dialogue
-  std::string input = "";                   // the bytes on standard input, or
-  std::string input_file = "";          // when set, this file of the directory as standard input
-  std::string output_file = "";         // when set, standard output appends to this file of the
-                                        // directory (and `console` stays empty)
-  std::string path_variable = "";       // PATH
-  Console console = Console::captured;  // standard output otherwise: kept in `console`, a full
-                                        // disk, or a pipe whose reader is gone
-  bool interrupt_pending = false;  // SIGINT blocked and raised before the exec, so pending at start
-  int input_fd = -1;               // when set, standard input is this descriptor (a pipe the test
-                                   // feeds), in place of `input` and `input_file`
-  std::string terminal = "";       // when set, the tool runs in a session of its own with this
-                                   // terminal as its controlling terminal and all three streams
+  /// After the program name; none: the dialogue.
+  std::vector<std::string> arguments = {};
+  /// The bytes on standard input, unless `input_file`, `input_fd` or `terminal` is set.
+  std::string input = "";
+  /// When set, this file of the directory is standard input.
+  std::string input_file = "";
+  /// When set, standard output appends to this file of the directory (and `console` stays empty).
+  std::string output_file = "";
+  /// PATH.
+  std::string path_variable = "";
+  /// Standard output when no `output_file` is named: kept in `RunResult::console`, a full disk, or
+  /// a pipe whose reader is gone.
+  Console console = Console::captured;
+  /// SIGINT blocked and raised before the exec, so that it is pending when the tool starts.
+  bool interrupt_pending = false;
+  /// When set, standard input is this descriptor (a pipe the test feeds).
+  int input_fd = -1;
+  /// When set, the tool runs in a session of its own with this terminal as its controlling
+  /// terminal and as all three standard streams.
+  std::string terminal = "";
 };
 
 struct RunResult {
