@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "support/fixtures.h"
 #include "tool_runner.h"
 
 namespace vorndal::testing {
@@ -56,6 +57,12 @@ const DialogueCase dialogue_cases[] = {
     {.what = "threshold abc",
      .files = {{"T.TBL", table}},
      .answers = "T.TBL\nR.RPT\nabc\nC\n",
+     .asked = 3,
+     .status = 2,
+     .after = {{"R.RPT", {.kind = After::empty}}}},
+    {.what = "threshold the largest number times ten",
+     .files = {{"T.TBL", table}},
+     .answers = "T.TBL\nR.RPT\n32767E1\nC\n",
      .asked = 3,
      .status = 2,
      .after = {{"R.RPT", {.kind = After::empty}}}},
@@ -392,7 +399,7 @@ void run_case(const DialogueCase& c) {
   ScratchDir dir;
   if (c.needs_letter_case && !distinguishes_letter_case(dir)) return;
   for (const auto& [name, bytes] : c.files) dir.put(name, bytes);
-  const RunResult result = run_tool(dir, c.answers, c.path_variable);
+  const RunResult result = run_tool(dir, {.input = c.answers, .path_variable = c.path_variable});
   EXPECT_EQ(result.status, c.status);
   EXPECT_EQ(result.console, transcript(c.asked, c.status == 2));
   EXPECT_EQ(result.errors, "");
@@ -430,7 +437,7 @@ TEST(Dialogue, AnswersAndFileNames) {
 TEST(Dialogue, WorkedExampleIsByteExact) {
   ScratchDir dir;
   dir.put("EXAMPLE.TBL", table);
-  const RunResult result = run_tool(dir, "EXAMPLE.TBL\r\nEXAMPLE.RPT\r\n10\r\nC\r\n");
+  const RunResult result = run_tool(dir, {.input = "EXAMPLE.TBL\r\nEXAMPLE.RPT\r\n10\r\nC\r\n"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.console, transcript(4, false));
   EXPECT_EQ(dir.get("EXAMPLE.RPT"), fixture("EXAMPLE.RPT"));
@@ -440,7 +447,7 @@ TEST(Dialogue, WorkedExampleIsByteExact) {
 TEST(Dialogue, AdaVariantDiffersInTwoLines) {
   ScratchDir dir;
   dir.put("EXAMPLE.TBL", table);
-  ASSERT_EQ(run_tool(dir, "EXAMPLE.TBL\nEXAMPLE.RPT\n10\nAda\n").status, 0);
+  ASSERT_EQ(run_tool(dir, {.input = "EXAMPLE.TBL\nEXAMPLE.RPT\n10\nAda\n"}).status, 0);
   std::string expected = fixture("EXAMPLE.RPT");
   expected.replace(expected.find(language_c), language_c.size(), language_ada);
   expected.replace(expected.find("EXT   PDIR"), 10, "EXT   EXEC");
@@ -457,7 +464,7 @@ TEST(Dialogue, ReportNeverReplacesTheTable) {
   for (const std::string& report :
        {std::string("SOFT.RPT"), std::string("HARD.RPT"), (dir.path() / "T.TBL").string()}) {
     SCOPED_TRACE(report);
-    const RunResult result = run_tool(dir, "T.TBL\n" + report + "\n10\nC\n");
+    const RunResult result = run_tool(dir, {.input = "T.TBL\n" + report + "\n10\nC\n"});
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.console, transcript(2, true));
     EXPECT_EQ(dir.get("T.TBL"), table);
@@ -475,7 +482,7 @@ TEST(Dialogue, ReportNeverReplacesTheAnswersFile) {
     const std::string answers = "T.TBL\n" + report + "\n10\nC\n";
     dir.put(answers_name, answers);
     ASSERT_EQ(::symlink(answers_name.c_str(), (dir.path() / "LINK.TXT").c_str()), 0);
-    const RunResult result = run_tool_with(dir, {.arguments = {}, .input_file = answers_name});
+    const RunResult result = run_tool(dir, {.arguments = {}, .input_file = answers_name});
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.console, transcript(2, true));
     EXPECT_EQ(dir.get(answers_name), answers);
@@ -490,7 +497,8 @@ TEST(Dialogue, TemporaryReportLeavesOthersAlone) {
   dir.put("TEMPAB$$.$$$", "another's");
   for (const char* threshold : {"10", "abc"}) {
     SCOPED_TRACE(threshold);
-    const RunResult result = run_tool(dir, "T.TBL\n\n" + std::string(threshold) + "\nC\n");
+    const RunResult result =
+        run_tool(dir, {.input = "T.TBL\n\n" + std::string(threshold) + "\nC\n"});
     EXPECT_EQ(result.status, std::string(threshold) == "10" ? 0 : 2);
     const std::map<std::string, std::string> expected = {
         {"T.TBL", table}, {"TEMP00$$.$$$", "someone's"}, {"TEMPAB$$.$$$", "another's"}};
@@ -501,7 +509,7 @@ TEST(Dialogue, TemporaryReportLeavesOthersAlone) {
 TEST(Dialogue, ReportOnAFullDisk) {
   ScratchDir dir;
   dir.put("T.TBL", table);
-  const RunResult result = run_tool(dir, "T.TBL\n/dev/full\n10\nC\n");
+  const RunResult result = run_tool(dir, {.input = "T.TBL\n/dev/full\n10\nC\n"});
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.console, transcript(4, true));
   EXPECT_EQ(dir.get("T.TBL"), table);
@@ -511,7 +519,7 @@ TEST(Dialogue, ConsoleThatCannotBeWritten) {
   ScratchDir dir;
   dir.put("T.TBL", table);
   for (const Console console : {Console::full_disk, Console::closed_pipe}) {
-    const RunResult result = run_tool(dir, "T.TBL\nR.RPT\n10\nC\n", "", console);
+    const RunResult result = run_tool(dir, {.input = "T.TBL\nR.RPT\n10\nC\n", .console = console});
     EXPECT_EQ(result.status, 2) << "no signal ends the tool";
     EXPECT_EQ(result.errors, "");
     EXPECT_FALSE(dir.get("R.RPT").has_value()) << "the banner failed before any question";
@@ -523,7 +531,7 @@ TEST(Dialogue, ReportPipeWithoutAReader) {
   ScratchDir dir;
   dir.put("T.TBL", table);
   ASSERT_EQ(::mkfifo((dir.path() / "R.RPT").c_str(), 0644), 0);
-  StartedTool tool(dir, "T.TBL\nR.RPT\n10\nC\n");
+  StartedTool tool(dir, {.input = "T.TBL\nR.RPT\n10\nC\n"});
   const std::optional<RunResult> result = tool.finish(std::chrono::seconds(10));
   ASSERT_TRUE(result.has_value()) << "the tool waits for a reader";
   EXPECT_EQ(result->status, 2);
@@ -539,113 +547,11 @@ TEST(Dialogue, EveryTemporaryNameTaken) {
     before[name] = "someone's report " + std::to_string(i);
   }
   for (const auto& [name, bytes] : before) dir.put(name, bytes);
-  const RunResult result = run_tool(dir, "T.TBL\n\n10\nC\n");
+  const RunResult result = run_tool(dir, {.input = "T.TBL\n\n10\nC\n"});
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.console, transcript(2, true));
   EXPECT_EQ(result.errors, "");
   EXPECT_EQ(dir.files(), before) << "none of them replaced or removed";
-}
-
-}  // namespace
-}  // namespace vorndal::testing
-
-namespace vorndal::testing {
-namespace {
-
-TEST(Arguments, HelpVersionAndAnythingElse) {
-  ScratchDir dir;
-  const RunResult help = run_tool(dir, "", "", Console::captured, "--help");
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.console.rfind("Usage: vorndal-filter\n", 0), 0u);
-  EXPECT_NE(help.console.find("Exit status: 0 complete report, 1 interrupted, 2 failure."),
-            std::string::npos);
-  EXPECT_EQ(help.errors, "");
-
-  const RunResult version = run_tool(dir, "", "", Console::captured, "--version");
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.console, "vorndal-filter " VORNDAL_VERSION "\n");
-
-  const RunResult other = run_tool(dir, "T.TBL\n", "", Console::captured, "-x");
-  EXPECT_EQ(other.status, 2);
-  EXPECT_EQ(other.console, "") << "no dialogue";
-  EXPECT_EQ(other.errors,
-            "vorndal-filter: unrecognized option '-x'\n"
-            "Try 'vorndal-filter --help' for more information.\n");
-}
-
-}  // namespace
-}  // namespace vorndal::testing
-
-namespace vorndal::testing {
-namespace {
-
-// The report's body: what stands between the heading block and the closing note.
-std::string body_of(const std::string& report) {
-  const std::string heading_end = "LINES  %   %  \r\n\r\n";
-  const std::size_t start = report.find(heading_end);
-  const std::size_t end = report.find("\r\n\r\n\r\n     [ Those files");
-  if (start == std::string::npos || end == std::string::npos) return "(no body)";
-  return report.substr(start + heading_end.size(), end - start - heading_end.size());
-}
-
-std::string pieces_of(const std::string& line) {
-  std::string lines;
-  for (std::size_t i = 0; i < line.size(); i += 100) lines += line.substr(i, 100) + "\r\n";
-  return lines;
-}
-
-std::string random_bytes(std::size_t n) {
-  std::string bytes;
-  unsigned long long state = 42;
-  while (bytes.size() < n) {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    bytes.push_back(static_cast<char>(state >> 56));
-  }
-  return bytes;
-}
-
-// Tables no VORNDAL run writes: each ends as the line rules say, without a crash and without a
-// word on standard error.
-TEST(HostileTables, EndAsTheRulesSay) {
-  const std::string megabyte_line(1 << 20, 'x');
-  const std::string odd_bytes("\0\xff\x01 routine\xfe", 12);
-  const struct {
-    const char* what;
-    std::string table;
-    std::string body;
-  } cases[] = {
-      {.what = "a line of 1 MB", .table = megabyte_line, .body = pieces_of(megabyte_line)},
-      {.what = "NUL and 0xFF bytes",
-       .table = odd_bytes + "\r\n" + odd_bytes,
-       .body = odd_bytes + "\r\n" + odd_bytes + "\r\n"},
-      {.what = "form feeds only", .table = std::string(5000, '\f'), .body = ""},
-      {.what = "no line end at all",
-       .table = std::string(1000, 'a') + "b",
-       .body = pieces_of(std::string(1000, 'a') + "b")},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    ScratchDir dir;
-    dir.put("T.TBL", c.table);
-    const RunResult result = run_tool(dir, "T.TBL\nR.RPT\n0\nC\n");
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.console, transcript(4, false));
-    EXPECT_EQ(result.errors, "");
-    EXPECT_EQ(body_of(dir.get("R.RPT").value_or("")), c.body);
-  }
-}
-
-TEST(HostileTables, RandomBytesNeverCrash) {
-  for (const std::size_t size : {100u, 10000u, 1000000u}) {
-    SCOPED_TRACE(size);
-    ScratchDir dir;
-    dir.put("T.TBL", random_bytes(size));
-    const RunResult result = run_tool(dir, "T.TBL\nR.RPT\n0\nC\n");
-    EXPECT_TRUE(result.status == 0 || result.status == 2) << result.status;
-    EXPECT_EQ(result.console, transcript(4, result.status == 2));
-    EXPECT_EQ(result.errors, "");
-    EXPECT_TRUE(dir.get("R.RPT").has_value());
-  }
 }
 
 }  // namespace

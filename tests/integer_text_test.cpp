@@ -99,6 +99,7 @@ const struct {
     {.text = "2E_1"},
     {.text = "1E5"},
     {.text = "33E3"},
+    {.text = "32767E1"},
     {.text = "32768"},
     {.text = "-32769"},
     {.text = "65536"},

@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "support/fixtures.h"
 #include "text/file_descriptor.h"
 #include "tool_runner.h"
 
@@ -48,19 +49,7 @@ TEST(Interrupt, CtrlCTypedAtAPrompt) {
   ASSERT_EQ(::unlockpt(master), 0);
   const std::string terminal = ::ptsname(master);
 
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::setsid();
-    const int slave = ::open(terminal.c_str(), O_RDWR);
-    if (slave < 0 || ::ioctl(slave, TIOCSCTTY, 0) != 0 || ::chdir(dir.path().c_str()) != 0) {
-      ::_exit(127);
-    }
-    ::dup2(slave, 0);
-    ::dup2(slave, 1);
-    ::dup2(slave, 2);
-    ::execl(VORNDAL_TOOL, "vorndal-filter", nullptr);
-    ::_exit(127);
-  }
+  StartedTool tool(dir, {.terminal = terminal});
   std::string seen = read_until(master, "file name ==>  ");
   ASSERT_EQ(::write(master, "T.TBL\r", 6), 6);
   seen = read_until(master, "output file    ==>  ", seen);
@@ -68,7 +57,9 @@ TEST(Interrupt, CtrlCTypedAtAPrompt) {
   seen = read_until(master, "(e.g., 20)    ==>  ", seen);
   ASSERT_EQ(::write(master, "\x03", 1), 1);
 
-  EXPECT_EQ(wait_for(child), 1);
+  const std::optional<RunResult> result = tool.finish(10s);
+  ASSERT_TRUE(result.has_value()) << "the interrupt ends the run";
+  EXPECT_EQ(result->status, 1);
   seen = read_until(master, "Sorry", seen);
   ::close(master);
   EXPECT_EQ(seen.find("Sorry"), std::string::npos);
@@ -84,12 +75,14 @@ TEST(Interrupt, SignalWhileTheTableStalls) {
     ScratchDir dir;
     int feed[2];
     ASSERT_EQ(::pipe(feed), 0);
-    const pid_t child = start_tool_reading(dir, {}, feed[0]);
+    StartedTool tool(dir, {.input_fd = feed[0]});
     ::close(feed[0]);
     ASSERT_TRUE(
         send_and_wait(feed[1], "STI:\nR.RPT\n0\nC\nfirst source line\r\nsecond source line\r\n"));
-    ::kill(child, sig);
-    EXPECT_EQ(wait_for(child), 1);
+    tool.send(sig);
+    const std::optional<RunResult> result = tool.finish(10s);
+    ASSERT_TRUE(result.has_value()) << "the interrupt ends the run";
+    EXPECT_EQ(result->status, 1);
     ::close(feed[1]);
     const std::string report = dir.get("R.RPT").value_or("");
     EXPECT_NE(report.find("Files in:  STI:\r\n"), std::string::npos);
@@ -99,16 +92,32 @@ TEST(Interrupt, SignalWhileTheTableStalls) {
 }
 
 // Nothing ever waits here: answers, table, console and errors are regular files. The interrupt,
-// pending before the tool starts, is taken all the same, before any report exists.
+// pending before the tool starts, is taken all the same, before any report exists, by either front
+// end.
 TEST(Interrupt, PendingAtStartWithOnlyRegularFiles) {
-  ScratchDir dir;
-  dir.put("T.TBL", fixture("EXAMPLE.TBL"));
-  const RunResult result = run_tool_interrupt_pending(dir, "T.TBL\nR.RPT\n10\nC\n");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.errors, "");
-  EXPECT_EQ(transcript(4, false).rfind(result.console, 0), 0u) << "no failure message";
-  const std::map<std::string, std::string> left = {{"T.TBL", fixture("EXAMPLE.TBL")}};
-  EXPECT_EQ(dir.files(), left) << "no report";
+  const struct {
+    const char* what;
+    Invocation invocation;
+    std::string console;  // what the console may show at most
+  } cases[] = {
+      {.what = "dialogue",
+       .invocation = {.input = "T.TBL\nR.RPT\n10\nC\n", .interrupt_pending = true},
+       .console = transcript(4, false)},
+      {.what = "command line",
+       .invocation = {.arguments = {"-t", "10", "-o", "R.RPT", "T.TBL"}, .interrupt_pending = true},
+       .console = ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.put("T.TBL", fixture("EXAMPLE.TBL"));
+    const RunResult result = run_tool(dir, c.invocation);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(c.console.rfind(result.console, 0), 0u) << "no failure message";
+    const std::map<std::string, std::string> left = {{"T.TBL", fixture("EXAMPLE.TBL")}};
+    EXPECT_EQ(dir.files(), left) << "no report";
+  }
 }
 
 // Waits until the tool has created its report `name` and has had time to go on to its next wait.
@@ -124,7 +133,7 @@ void wait_past_report(const ScratchDir& dir, const std::string& name) {
 TEST(Interrupt, TablePipeWithoutAWriter) {
   ScratchDir dir;
   ASSERT_EQ(::mkfifo((dir.path() / "EXAMPLE.TBL").c_str(), 0644), 0);
-  StartedTool tool(dir, "EXAMPLE.TBL\nEXAMPLE.RPT\n10\nC\n");
+  StartedTool tool(dir, {.input = "EXAMPLE.TBL\nEXAMPLE.RPT\n10\nC\n"});
   wait_past_report(dir, "EXAMPLE.RPT");
   ASSERT_FALSE(tool.finish(0ms).has_value()) << "no writer, so the table has not ended";
   tool.send(SIGINT);
@@ -141,7 +150,7 @@ TEST(Interrupt, TablePipeWithoutAWriter) {
 TEST(Interrupt, TablePipeWhoseWriterComesLate) {
   ScratchDir dir;
   ASSERT_EQ(::mkfifo((dir.path() / "EXAMPLE.TBL").c_str(), 0644), 0);
-  StartedTool tool(dir, "EXAMPLE.TBL\nEXAMPLE.RPT\n10\nC\n");
+  StartedTool tool(dir, {.input = "EXAMPLE.TBL\nEXAMPLE.RPT\n10\nC\n"});
   wait_past_report(dir, "EXAMPLE.RPT");
   ASSERT_FALSE(tool.finish(0ms).has_value()) << "no writer, so the table has not ended";
   {
@@ -167,7 +176,7 @@ TEST(Interrupt, ReportPipeThatIsNotRead) {
   ASSERT_EQ(::mkfifo((dir.path() / "R.RPT").c_str(), 0644), 0);
   const File reader(::open((dir.path() / "R.RPT").c_str(), O_RDONLY | O_NONBLOCK));
   ASSERT_TRUE(reader.is_open());
-  StartedTool tool(dir, "T.TBL\nR.RPT\n0\nC\n");
+  StartedTool tool(dir, {.input = "T.TBL\nR.RPT\n0\nC\n"});
   int held = 0;
   for (int i = 0, before = -1; i < 1000 && (held == 0 || held != before); ++i) {
     before = held;

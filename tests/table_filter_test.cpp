@@ -12,6 +12,7 @@
 
 #include "filter/profile.h"
 #include "report/text_report.h"
+#include "support/fixtures.h"
 #include "support/memory_stream.h"
 #include "support/scan_record.h"
 #include "text/failure.h"
@@ -260,11 +261,6 @@ TEST(Profile, SectionLayout) {
 // put line ends, CR LF pairs, control codes and long lines at every offset of a chunk and across
 // block ends; each is read with blocks from 1 byte to the largest, and with a writer that has no
 // room, little room and plenty.
-std::string fixture(const char* name) {
-  std::ifstream in(std::string(VORNDAL_FIXTURES) + "/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Lines of every length from 0 to 130, each ended by `line_end`: routine rows, source lines and
 // empty lines in turn, so that every kind of line ends at every offset of a chunk.
 std::string every_length(const std::string& line_end) {

@@ -6,7 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -23,6 +23,120 @@ std::string read_file(const fs::path& path) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+// Everything the child needs, made before the fork, so that the child makes nothing but system
+// calls until the exec.
+struct ChildPlan {
+  std::string in;   // standard input's file, unless the invocation gives a descriptor
+  std::string out;  // standard output's file, when it goes to one
+  std::string err;
+  std::string directory;
+  std::vector<std::string> arguments;
+  std::vector<std::string> environment;  // this process's, with PATH as the invocation says
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+};
+
+ChildPlan plan_child(const ScratchDir& dir, const ScratchDir& io, const Invocation& invocation) {
+  ChildPlan plan;
+  io.put("in", invocation.input);
+  plan.in = invocation.input_file.empty() ? (io.path() / "in").string()
+                                          : (dir.path() / invocation.input_file).string();
+  plan.out = invocation.output_file.empty() ? (io.path() / "out").string()
+                                            : (dir.path() / invocation.output_file).string();
+  plan.err = (io.path() / "err").string();
+  plan.directory = dir.path().string();
+  plan.arguments.push_back("vorndal-filter");
+  plan.arguments.insert(plan.arguments.end(), invocation.arguments.begin(),
+                        invocation.arguments.end());
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (!std::string_view(*variable).starts_with("PATH=")) plan.environment.push_back(*variable);
+  }
+  plan.environment.push_back("PATH=" + invocation.path_variable);
+  for (std::string& argument : plan.arguments) plan.argv.push_back(argument.data());
+  plan.argv.push_back(nullptr);
+  for (std::string& variable : plan.environment) plan.envp.push_back(variable.data());
+  plan.envp.push_back(nullptr);
+  return plan;
+}
+
+// In the child: gives it its three standard streams, its directory and its signals, and starts the
+// tool. Never returns; exits 127 when any step fails.
+[[noreturn]] void become_tool(const ChildPlan& plan, const Invocation& invocation,
+                              const int (&closed_pipe)[2]) {
+  int in_fd = -1;
+  int out_fd = -1;
+  int err_fd = -1;
+  if (!invocation.terminal.empty()) {
+    if (::setsid() < 0) ::_exit(127);
+    in_fd = out_fd = err_fd = ::open(invocation.terminal.c_str(), O_RDWR);
+    if (in_fd < 0 || ::ioctl(in_fd, TIOCSCTTY, 0) != 0) ::_exit(127);
+  } else {
+    in_fd = invocation.input_fd >= 0 ? invocation.input_fd : ::open(plan.in.c_str(), O_RDONLY);
+    if (!invocation.output_file.empty()) {
+      out_fd = ::open(plan.out.c_str(), O_WRONLY | O_APPEND);
+    } else {
+      switch (invocation.console) {
+        case Console::captured:
+          out_fd = ::open(plan.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+          break;
+        case Console::full_disk:
+          out_fd = ::open("/dev/full", O_WRONLY);
+          break;
+        case Console::closed_pipe:
+          ::close(closed_pipe[0]);
+          out_fd = closed_pipe[1];
+          break;
+      }
+    }
+    err_fd = ::open(plan.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
+  if (in_fd < 0 || out_fd < 0 || err_fd < 0 || ::chdir(plan.directory.c_str()) != 0 ||
+      ::dup2(in_fd, 0) < 0 || ::dup2(out_fd, 1) < 0 || ::dup2(err_fd, 2) < 0) {
+    ::_exit(127);
+  }
+  // The tool starts with the three standard streams, as a shell gives them, and no copies of them.
+  if (in_fd > 2) ::close(in_fd);
+  if (out_fd > 2 && out_fd != in_fd) ::close(out_fd);
+  if (err_fd > 2 && err_fd != in_fd && err_fd != out_fd) ::close(err_fd);
+  if (invocation.interrupt_pending) {
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    if (::signal(SIGINT, SIG_DFL) == SIG_ERR ||
+        ::sigprocmask(SIG_BLOCK, &interrupt, nullptr) != 0 || ::raise(SIGINT) != 0) {
+      ::_exit(127);
+    }
+  }
+  ::execve(VORNDAL_TOOL, plan.argv.data(), plan.envp.data());
+  ::_exit(127);
+}
+
+// Starts the tool in `dir` as `invocation` says, with its answers, standard output and standard
+// error in files of `io`, outside the directory, so that the tool sees only its own files there.
+pid_t start_tool(const ScratchDir& dir, const ScratchDir& io, const Invocation& invocation) {
+  const ChildPlan plan = plan_child(dir, io, invocation);
+  int closed_pipe[2] = {-1, -1};
+  if (invocation.console == Console::closed_pipe && ::pipe(closed_pipe) != 0) {
+    throw std::runtime_error("pipe");
+  }
+  const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork");
+  if (child == 0) become_tool(plan, invocation, closed_pipe);
+  if (closed_pipe[0] >= 0) {
+    ::close(closed_pipe[0]);
+    ::close(closed_pipe[1]);
+  }
+  return child;
+}
+
+RunResult result_of(int wait_status, const ScratchDir& io) {
+  RunResult result;
+  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  result.console = io.get("out").value_or("");
+  result.errors = io.get("err").value_or("");
+  return result;
 }
 
 }  // namespace
@@ -56,98 +170,54 @@ std::map<std::string, std::string> ScratchDir::files() const {
   return found;
 }
 
-RunResult run_tool(const ScratchDir& dir, const std::string& input,
-                   const std::string& path_variable, Console console, const std::string& argument) {
-  // Everything goes through files outside the directory, so that the tool sees only its own.
-  ScratchDir io;
-  io.put("in", input);
-  const std::string in = (io.path() / "in").string();
-  const std::string out = (io.path() / "out").string();
-  const std::string err = (io.path() / "err").string();
-  int closed_pipe[2] = {-1, -1};
-  if (console == Console::closed_pipe && ::pipe(closed_pipe) != 0) throw std::runtime_error("pipe");
-
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int in_fd = ::open(in.c_str(), O_RDONLY);
-    int out_fd = -1;
-    switch (console) {
-      case Console::captured:
-        out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        break;
-      case Console::full_disk:
-        out_fd = ::open("/dev/full", O_WRONLY);
-        break;
-      case Console::closed_pipe:
-        ::close(closed_pipe[0]);
-        out_fd = closed_pipe[1];
-        break;
-    }
-    const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in_fd < 0 || out_fd < 0 || err_fd < 0 || ::chdir(dir.path().c_str()) != 0) ::_exit(127);
-    ::dup2(in_fd, 0);
-    ::dup2(out_fd, 1);
-    ::dup2(err_fd, 2);
-    ::setenv("PATH", path_variable.c_str(), 1);
-    if (argument.empty()) {
-      ::execl(VORNDAL_TOOL, "vorndal-filter", nullptr);
-    } else {
-      ::execl(VORNDAL_TOOL, "vorndal-filter", argument.c_str(), nullptr);
-    }
-    ::_exit(127);
-  }
-  if (console == Console::closed_pipe) {
-    ::close(closed_pipe[0]);
-    ::close(closed_pipe[1]);
-  }
+RunResult run_tool(const ScratchDir& dir, const Invocation& invocation) {
+  const ScratchDir io;
+  const pid_t child = start_tool(dir, io, invocation);
   int wait_status = 0;
-  ::waitpid(child, &wait_status, 0);
-  RunResult result;
-  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-  result.console = io.get("out").value_or("");
-  result.errors = *io.get("err");
-  return result;
+  while (::waitpid(child, &wait_status, 0) != child) {
+    if (errno != EINTR) throw std::runtime_error("waitpid");
+  }
+  return result_of(wait_status, io);
 }
 
-RunResult run_tool_with(const ScratchDir& dir, const Invocation& invocation) {
-  ScratchDir io;
-  io.put("in", invocation.input);
-  const std::string in = invocation.input_file.empty()
-                             ? (io.path() / "in").string()
-                             : (dir.path() / invocation.input_file).string();
-  const std::string out = invocation.output_file.empty()
-                              ? (io.path() / "out").string()
-                              : (dir.path() / invocation.output_file).string();
-  const std::string err = (io.path() / "err").string();
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>("vorndal-filter"));
-  for (const std::string& argument : invocation.arguments) {
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  }
-  argv.push_back(nullptr);
+StartedTool::StartedTool(const ScratchDir& dir, const Invocation& invocation)
+    : pid_(start_tool(dir, io_, invocation)) {}
 
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int in_fd = ::open(in.c_str(), O_RDONLY);
-    const int out_fd = invocation.output_file.empty()
-                           ? ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
-                           : ::open(out.c_str(), O_WRONLY | O_APPEND);
-    const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in_fd < 0 || out_fd < 0 || err_fd < 0 || ::chdir(dir.path().c_str()) != 0) ::_exit(127);
-    ::dup2(in_fd, 0);
-    ::dup2(out_fd, 1);
-    ::dup2(err_fd, 2);
-    ::setenv("PATH", "", 1);
-    ::execv(VORNDAL_TOOL, argv.data());
-    ::_exit(127);
+StartedTool::~StartedTool() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
   }
-  int wait_status = 0;
-  ::waitpid(child, &wait_status, 0);
-  RunResult result;
-  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-  if (invocation.output_file.empty()) result.console = io.get("out").value_or("");
-  result.errors = io.get("err").value_or("");
-  return result;
+}
+
+void StartedTool::send(int sig) const {
+  if (pid_ > 0 && ::kill(pid_, sig) != 0) throw std::runtime_error("kill");
+}
+
+std::optional<RunResult> StartedTool::finish(std::chrono::milliseconds limit) {
+  using namespace std::chrono_literals;
+  const auto until = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    int wait_status = 0;
+    if (pid_ > 0 && ::waitpid(pid_, &wait_status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return result_of(wait_status, io_);
+    }
+    if (std::chrono::steady_clock::now() >= until) return std::nullopt;
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
+std::string dialogue_report(const std::string& table, const std::string& threshold,
+                            const std::string& language) {
+  const ScratchDir dir;
+  dir.put("T.TBL", table);
+  const RunResult result =
+      run_tool(dir, {.input = "T.TBL\nR.RPT\n" + threshold + "\n" + language + "\n"});
+  if (result.status != 0) {
+    return "(the dialogue ended with status " + std::to_string(result.status) + ")";
+  }
+  return dir.get("R.RPT").value_or("(no report)");
 }
 
 std::string banner_text() {
@@ -176,37 +246,6 @@ std::string transcript(int asked, bool failed) {
   return text;
 }
 
-int wait_for(pid_t child) {
-  for (int i = 0; i < 1000; ++i) {
-    int status = 0;
-    if (::waitpid(child, &status, WNOHANG) == child) {
-      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
-  return -2;
-}
-
-pid_t start_tool_reading(const ScratchDir& dir, const std::vector<std::string>& arguments,
-                         int input_fd) {
-  std::vector<char*> argv = {const_cast<char*>("vorndal-filter")};
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int null = ::open("/dev/null", O_WRONLY);
-    if (null < 0 || ::chdir(dir.path().c_str()) != 0) ::_exit(127);
-    ::dup2(input_fd, 0);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    ::execv(VORNDAL_TOOL, argv.data());
-    ::_exit(127);
-  }
-  return child;
-}
-
 bool send_and_wait(int fd, const std::string& bytes) {
   if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return false;
   for (int waiting = 1, i = 0; waiting > 0 && i < 500; ++i) {
@@ -217,95 +256,11 @@ bool send_and_wait(int fd, const std::string& bytes) {
   return true;
 }
 
-std::string fixture(const std::string& name) {
-  return read_file(fs::path(VORNDAL_FIXTURES) / name);
-}
-
-namespace {
-
-// Starts the tool in `dir` with the answers, standard output and standard error in files of `io`,
-// SIGINT pending at the start if `interrupt_pending`.
-pid_t start_tool(const ScratchDir& dir, const ScratchDir& io, const std::string& input,
-                 bool interrupt_pending) {
-  io.put("in", input);
-  const std::string in = (io.path() / "in").string();
-  const std::string out = (io.path() / "out").string();
-  const std::string err = (io.path() / "err").string();
-  const pid_t child = ::fork();
-  if (child < 0) throw std::runtime_error("fork");
-  if (child != 0) return child;
-  const int in_fd = ::open(in.c_str(), O_RDONLY);
-  const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (in_fd < 0 || out_fd < 0 || err_fd < 0 || ::chdir(dir.path().c_str()) != 0 ||
-      ::dup2(in_fd, 0) < 0 || ::dup2(out_fd, 1) < 0 || ::dup2(err_fd, 2) < 0 ||
-      ::setenv("PATH", "", 1) != 0) {
-    ::_exit(127);
-  }
-  if (interrupt_pending) {
-    sigset_t interrupt;
-    sigemptyset(&interrupt);
-    sigaddset(&interrupt, SIGINT);
-    if (::signal(SIGINT, SIG_DFL) == SIG_ERR ||
-        ::sigprocmask(SIG_BLOCK, &interrupt, nullptr) != 0 || ::raise(SIGINT) != 0) {
-      ::_exit(127);
-    }
-  }
-  ::execl(VORNDAL_TOOL, "vorndal-filter", nullptr);
-  ::_exit(127);
-}
-
-RunResult result_of(int wait_status, const ScratchDir& io) {
-  RunResult result;
-  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-  result.console = io.get("out").value_or("");
-  result.errors = io.get("err").value_or("");
-  return result;
-}
-
-}  // namespace
-
 bool distinguishes_letter_case(const ScratchDir& dir) {
   dir.put("letter_case_probe", "");
   const bool distinguishes = !fs::exists(dir.path() / "LETTER_CASE_PROBE");
   fs::remove(dir.path() / "letter_case_probe");
   return distinguishes;
-}
-
-RunResult run_tool_interrupt_pending(const ScratchDir& dir, const std::string& input) {
-  ScratchDir io;
-  const pid_t child = start_tool(dir, io, input, true);
-  int wait_status = 0;
-  if (::waitpid(child, &wait_status, 0) != child) throw std::runtime_error("waitpid");
-  return result_of(wait_status, io);
-}
-
-StartedTool::StartedTool(const ScratchDir& dir, const std::string& input)
-    : pid_(start_tool(dir, io_, input, false)) {}
-
-StartedTool::~StartedTool() {
-  if (pid_ > 0) {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
-}
-
-void StartedTool::send(int sig) const {
-  if (pid_ > 0 && ::kill(pid_, sig) != 0) throw std::runtime_error("kill");
-}
-
-std::optional<RunResult> StartedTool::finish(std::chrono::milliseconds limit) {
-  using namespace std::chrono_literals;
-  const auto until = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    int wait_status = 0;
-    if (pid_ > 0 && ::waitpid(pid_, &wait_status, WNOHANG) == pid_) {
-      pid_ = -1;
-      return result_of(wait_status, io_);
-    }
-    if (std::chrono::steady_clock::now() >= until) return std::nullopt;
-    std::this_thread::sleep_for(10ms);
-  }
 }
 
 }  // namespace vorndal::testing

@@ -1,6 +1,7 @@
 #pragma once
-// Runs the built tool as a user would: in a directory of its own, answers on standard input, and
-// tells what it showed, what it wrote to standard error and how it ended.
+// Runs the built tool as a user would: in a directory of its own, with the standard input and
+// output an invocation names, and tells what it showed, what it wrote to standard error and how it
+// ended.
 
 #include <sys/types.h>
 
@@ -10,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "support/fixtures.h"  // the tables the runs start from
 
 namespace vorndal::testing {
 
@@ -30,7 +33,32 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
+/// Where standard output goes when no file of the directory is named for it.
 enum class Console { captured, full_disk, closed_pipe };
+
+/// How the tool is started: its arguments, its standard input and output, PATH and signals.
+struct Invocation {
+  /// After the program name; none: the dialogue.
+  std::vector<std::string> arguments = {};
+  /// The bytes on standard input, unless `input_file`, `input_fd` or `terminal` is set.
+  std::string input = "";
+  /// When set, this file of the directory is standard input.
+  std::string input_file = "";
+  /// When set, standard output appends to this file of the directory (and `console` stays empty).
+  std::string output_file = "";
+  /// PATH.
+  std::string path_variable = "";
+  /// Standard output when no `output_file` is named: kept in `RunResult::console`, a full disk, or
+  /// a pipe whose reader is gone.
+  Console console = Console::captured;
+  /// SIGINT blocked and raised before the exec, so that it is pending when the tool starts.
+  bool interrupt_pending = false;
+  /// When set, standard input is this descriptor (a pipe the test feeds).
+  int input_fd = -1;
+  /// When set, the tool runs in a session of its own with this terminal as its controlling
+  /// terminal and as all three standard streams.
+  std::string terminal = "";
+};
 
 struct RunResult {
   std::string console;  // standard output
@@ -38,58 +66,14 @@ struct RunResult {
   int status = -1;      // exit status, or -1 when a signal ended the tool
 };
 
-/// Runs the tool in `dir` with `input` on standard input and PATH set to `path_variable`.
-RunResult run_tool(const ScratchDir& dir, const std::string& input,
-                   const std::string& path_variable = "", Console console = Console::captured,
-                   const std::string& argument = "");
+/// Runs the tool in `dir` as `invocation` says and waits for it to end.
+RunResult run_tool(const ScratchDir& dir, const Invocation& invocation);
 
-/// How the tool is started for the command line: its arguments and its standard input and output.
-struct Invocation {
-  std::vector<std::string> arguments;  // after the program name
-  std::string input = "";              // the bytes on standard input, or
-  std::string input_file = "";         // when set, this file of the directory as standard input
-  std::string output_file = "";        // when set, standard output appends to this file of the
-                                       // directory (and `console` stays empty)
-};
-
-/// Runs the tool in `dir` as `invocation` says, with an empty PATH.
-RunResult run_tool_with(const ScratchDir& dir, const Invocation& invocation);
-
-/// What the console shows before the first answer is read.
-std::string banner_text();
-/// The console of a run that asked `asked` questions, ending with the failure message if `failed`.
-std::string transcript(int asked, bool failed);
-
-/// Waits for the child's exit status, up to ten seconds; -1 when a signal ended it, -2 on timeout
-/// (the child is then killed and reaped).
-int wait_for(pid_t child);
-
-/// Starts the tool in `dir` with `arguments` (none: the dialogue), standard input from `input_fd`,
-/// standard output and standard error discarded, and leaves it running.
-pid_t start_tool_reading(const ScratchDir& dir, const std::vector<std::string>& arguments,
-                         int input_fd);
-
-/// Writes `bytes` to the pipe `fd`, waits until the tool has read them all (up to five seconds),
-/// then a little longer, so that it has handled them and waits for more. False when the write
-/// fails.
-bool send_and_wait(int fd, const std::string& bytes);
-
-/// The bytes of a file of the test fixtures.
-std::string fixture(const std::string& name);
-
-/// True when the file system under `dir` tells names apart by letter case, so that `a.tbl` and
-/// `A.TBL` can stand side by side.
-bool distinguishes_letter_case(const ScratchDir& dir);
-
-/// Runs the tool as run_tool does (every file regular), but with SIGINT already pending when it
-/// starts: blocked and raised in the child before the exec, which keeps it pending.
-RunResult run_tool_interrupt_pending(const ScratchDir& dir, const std::string& input);
-
-/// The tool started in `dir` as run_tool starts it and left running, for the tests that make it
-/// wait: answers from a regular file, standard output and standard error into files.
+/// The tool started in `dir` as `invocation` says and left running, for the tests that make it
+/// wait or send it signals.
 class StartedTool {
  public:
-  StartedTool(const ScratchDir& dir, const std::string& input);
+  StartedTool(const ScratchDir& dir, const Invocation& invocation);
   StartedTool(const StartedTool&) = delete;
   StartedTool& operator=(const StartedTool&) = delete;
   /// Kills and reaps a tool still running.
@@ -104,5 +88,24 @@ class StartedTool {
   ScratchDir io_;
   pid_t pid_ = -1;
 };
+
+/// The report the dialogue writes for `table` with these answers, or a note of how the dialogue
+/// ended when it wrote none.
+std::string dialogue_report(const std::string& table, const std::string& threshold,
+                            const std::string& language);
+
+/// What the console shows before the first answer is read.
+std::string banner_text();
+/// The console of a run that asked `asked` questions, ending with the failure message if `failed`.
+std::string transcript(int asked, bool failed);
+
+/// Writes `bytes` to the pipe `fd`, waits until the tool has read them all (up to five seconds),
+/// then a little longer, so that it has handled them and waits for more. False when the write
+/// fails.
+bool send_and_wait(int fd, const std::string& bytes);
+
+/// True when the file system under `dir` tells names apart by letter case, so that `a.tbl` and
+/// `A.TBL` can stand side by side.
+bool distinguishes_letter_case(const ScratchDir& dir);
 
 }  // namespace vorndal::testing

@@ -1,0 +1,197 @@
+// The JSON summary read back with a real parser: it agrees with the report it goes with, goes to
+// standard output when asked, and turns the table's bytes, UTF-8 or not, into JSON strings.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "report/json_text.h"
+#include "support/fixtures.h"
+#include "support/tables.h"
+#include "text/integer_text.h"
+#include "tool_runner.h"
+
+namespace vorndal::testing {
+namespace {
+
+using json = nlohmann::json;
+
+const std::string example = fixture("EXAMPLE.TBL");
+
+struct SummaryRow {
+  std::uint64_t line;
+  std::optional<std::string> file;  // none: null
+  std::string routine;
+  int complexity;
+};
+
+// The range counts and routine rows that the report itself shows.
+struct ReportFigures {
+  int routines = -1;
+  std::vector<int> counts;
+  std::vector<std::string> rows;  // routine rows of the body
+};
+
+ReportFigures figures_of(const std::string& report) {
+  ReportFigures figures;
+  const std::string heading_end = "LINES  %   %  \r\n\r\n";
+  std::size_t at = report.find(heading_end) + heading_end.size();
+  const std::size_t body_end = report.find("\r\n\r\n\r\n     [ Those files");
+  while (at < body_end) {
+    const std::size_t end = report.find("\r\n", at);
+    if (report[at] == ' ') figures.rows.push_back(report.substr(at, end - at));
+    at = end + 2;
+  }
+  const std::size_t profile = report.find("Complexity Profile:");
+  figures.routines = std::stoi(report.substr(profile + 19));
+  at = report.find("Count \r\n", profile) + 8;
+  while (at < report.size()) {
+    const std::size_t end = report.find("\r\n", at);
+    figures.counts.push_back(std::stoi(report.substr(end - 5, 5)));
+    at = end + 2;
+  }
+  return figures;
+}
+
+TEST(CommandLine, SummaryAgreesWithTheReport) {
+  const std::string odd_names = row("before_any", " 12") + source("caf\xc3\xa9 \x01tab\t\"q\\") +
+                                row("ol\xe9_latin1", " 30") + row("na\xc3\xafve", " 31") +
+                                source("fran\xe7ois.c") + row("x", "  4");
+  const struct {
+    const char* what;
+    std::string table;
+    std::vector<std::string> options;
+    std::string threshold;
+    std::string language;
+    std::vector<SummaryRow> rows;
+  } cases[] = {
+      {.what = "worked example",
+       .table = example,
+       .options = {"-t", "10"},
+       .threshold = "10",
+       .language = "C",
+       .rows = {{6, "parser", "parse_expr", 14},
+                {8, "parser", "parse_stmt", 57},
+                {10, "lexer", "next_token", 123},
+                {12, "lexer", "read_ident", 10}}},
+      {.what = "rough table at 0: a row never counted, a page break, a long line",
+       .table = rough_table(),
+       .options = {"-t0", "-l", "Ada"},
+       .threshold = "0",
+       .language = "Ada",
+       .rows = {{5, std::string(21, '#'), "zero_rt", 0},
+                {8, "beta", "expo_rt", 20},
+                {9, "beta", "big_rt", 999},
+                {10, "beta", "small_rt", 3}}},
+      {.what = "names in UTF-8, Latin-1 and with control characters",
+       .table = odd_names,
+       .options = {"--threshold=1"},
+       .threshold = "1",
+       .language = "C",
+       .rows = {{1, std::nullopt, "before_any", 12},
+                {3, "caf\xc3\xa9 \x01tab\t\"q\\", "ol\xc3\xa9_latin1", 30},
+                {4, "caf\xc3\xa9 \x01tab\t\"q\\", "na\xc3\xafve", 31},
+                {6, "fran\xc3\xa7ois.c", "x", 4}}},
+      {.what = "a routine name filling all 14 positions, a lone backslash in names",
+       .table = source("a\\b") + row("fourteen_chars", " 40") + row("a\\b", " 41"),
+       .options = {"-t", "1"},
+       .threshold = "1",
+       .language = "C",
+       .rows = {{2, "a\\b", "fourteen_chars", 40}, {3, "a\\b", "a\\b", 41}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.put("T.TBL", c.table);
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"-o", "R.RPT", "--json=S.JSON", "T.TBL"});
+    const RunResult result = run_tool(dir, {.arguments = arguments});
+    ASSERT_EQ(result.status, 0) << result.errors;
+    const std::string text = dir.get("S.JSON").value_or("");
+    ASSERT_TRUE(text.ends_with("\n"));
+    const json summary = json::parse(text);
+    const ReportFigures report = figures_of(dir.get("R.RPT").value_or(""));
+    EXPECT_EQ(dir.get("R.RPT"), dialogue_report(c.table, c.threshold, c.language));
+
+    EXPECT_EQ(summary["table"], "T.TBL");
+    EXPECT_EQ(summary["threshold"], std::stoi(c.threshold));
+    EXPECT_EQ(summary["language"], c.language);
+    EXPECT_EQ(summary["routines"], report.routines);
+    ASSERT_EQ(summary["profile"].size(), 12u);
+    const char* const labels[] = {"1..5",   "6..10",  "11..15", "16..20", "21..25",  "26..30",
+                                  "31..35", "36..40", "41..45", "46..50", "51..100", "101.."};
+    for (std::size_t i = 0; i < 12; ++i) {
+      EXPECT_EQ(summary["profile"][i]["range"], labels[i]);
+      EXPECT_EQ(summary["profile"][i]["count"], report.counts.at(i));
+    }
+    EXPECT_EQ(summary["at_or_above"], report.rows.size());
+    ASSERT_EQ(summary["rows"].size(), c.rows.size());
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      SCOPED_TRACE(i);
+      const json& got = summary["rows"][i];
+      EXPECT_EQ(got["line"], c.rows[i].line);
+      if (c.rows[i].file) {
+        EXPECT_EQ(got["file"], *c.rows[i].file);
+      } else {
+        EXPECT_TRUE(got["file"].is_null());
+      }
+      EXPECT_EQ(got["routine"], c.rows[i].routine);
+      EXPECT_EQ(got["complexity"], c.rows[i].complexity);
+      EXPECT_EQ(to_integer(report.rows.at(i).substr(16, 3)), c.rows[i].complexity);
+    }
+  }
+}
+
+// The summary alone on standard output, or beside a report there; and none after a failure.
+TEST(CommandLine, SummaryOnStandardOutput) {
+  ScratchDir dir;
+  dir.put("T.TBL", example);
+  const RunResult alone = run_tool(dir, {.arguments = {"--json", "-", "-o", "R.RPT", "T.TBL"}});
+  EXPECT_EQ(alone.status, 0);
+  EXPECT_EQ(json::parse(alone.console)["rows"].size(), 2u) << "threshold 20";
+
+  const RunResult beside = run_tool(dir, {.arguments = {"--json=S.JSON", "-t", "10", "T.TBL"}});
+  EXPECT_EQ(beside.console, dialogue_report(example, "10", "C"));
+  EXPECT_EQ(json::parse(dir.get("S.JSON").value_or(""))["at_or_above"], 4);
+
+  dir.put("BAD.TBL", row("bad", "x 5"));
+  const RunResult failed = run_tool(dir, {.arguments = {"--json=-", "-o", "R2.RPT", "BAD.TBL"}});
+  EXPECT_EQ(failed.status, 2);
+  EXPECT_EQ(failed.console, "");
+}
+
+TEST(JsonText, Utf8AsItIsAndLatin1Otherwise) {
+  const struct {
+    std::string bytes;
+    std::string decoded;
+  } cases[] = {
+      {.bytes = "parse_expr", .decoded = "parse_expr"},
+      {.bytes = "a\\b", .decoded = "a\\b"},  // not a backspace
+      {.bytes = "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
+       .decoded = "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+      {.bytes = "caf\xe9", .decoded = "caf\xc3\xa9"},
+      {.bytes = "\xc3\xa9\xe9",
+       .decoded = "\xc3\x83\xc2\xa9\xc3\xa9"},               // one bad byte: all Latin-1
+      {.bytes = "\xc0\xaf", .decoded = "\xc3\x80\xc2\xaf"},  // overlong
+      {.bytes = "\xed\xa0\x80", .decoded = "\xc3\xad\xc2\xa0\xc2\x80"},  // a surrogate
+      {.bytes = "\xf4\x90\x80\x80",
+       .decoded = "\xc3\xb4\xc2\x90\xc2\x80\xc2\x80"},       // past U+10FFFF
+      {.bytes = "\xe2\x82", .decoded = "\xc3\xa2\xc2\x82"},  // cut short
+      {.bytes = std::string("\0\x01\x1f\n\t\"\\\x7f", 8),
+       .decoded = std::string("\0\x01\x1f\n\t\"\\\x7f", 8)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    std::string text;
+    append_json_string(text, c.bytes);
+    EXPECT_EQ(json::parse(text).get<std::string>(), c.decoded) << text;
+  }
+}
+
+}  // namespace
+}  // namespace vorndal::testing
