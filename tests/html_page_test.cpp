@@ -71,6 +71,13 @@ std::string text_of(std::string_view page, std::string_view id) {
   return std::string(page.substr(from, page.find('<', from) - from));
 }
 
+// The name routines_page gives the routine on line `line`.
+std::string routine_name(std::size_t line) {
+  std::string name = std::to_string(line);
+  name.insert(name.begin(), 'r');
+  return name;
+}
+
 // A page of one file whose routines have the given complexities, in table order from line 1.
 SamplePage routines_page(const std::vector<Integer>& complexities) {
   SamplePage page{.table_name = "t.tbl", .threshold = 0};
@@ -79,7 +86,7 @@ SamplePage routines_page(const std::vector<Integer>& complexities) {
     page.routines.push_back({.line = page.routines.size() + 1,
                              .file = "f",
                              .ext = "c",
-                             .routine = "r" + std::to_string(page.routines.size() + 1),
+                             .routine = routine_name(page.routines.size() + 1),
                              .complexity = complexity});
   }
   page.at_or_above = page.routines.size();
@@ -277,6 +284,14 @@ TEST(HtmlPage, RoutinesComeFromTheHighestComplexityEqualOnesInTableOrder) {
   const std::string page = page_text(routines_page({5, 9, 5, 12, 9, 0}));
   EXPECT_EQ(column_of(page, "routine-table", 1),
             (std::vector<std::string>{"r4", "r2", "r5", "r1", "r3", "r6"}));
+  // Enough equal ones that a sort which is not stable would show it.
+  std::vector<Integer> complexities;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 90; ++i) complexities.push_back(static_cast<Integer>(i % 3));
+  for (std::size_t rest : {2, 1, 0}) {
+    for (std::size_t i = rest; i < 90; i += 3) expected.push_back(routine_name(i + 1));
+  }
+  EXPECT_EQ(column_of(page_text(routines_page(complexities)), "routine-table", 1), expected);
   // A row keeps its own columns: the example's table line is the last cell, the columns before.
   const std::vector<std::string_view> example_rows =
       rows(page_text(example_page()), "routine-table");
