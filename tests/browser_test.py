@@ -174,7 +174,9 @@ def bars(document):
 
 
 def check_example(document):
-    expect_equal(document.by_id("table-name").text(), "EXAMPLE.TBL", "the table's name")
+    # The name as given, which may be a path to the table.
+    name = document.by_id("table-name").text()
+    expect(name.endswith("EXAMPLE.TBL"), f"the table's name: {name!r}")
     expect_equal(document.by_id("threshold").text(), "10", "the threshold")
     expect_equal(document.by_id("language").text(), "C", "the language")
     expect_equal(document.by_id("routine-count").text(), "6", "the routine count")

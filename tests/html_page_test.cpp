@@ -293,8 +293,8 @@ TEST(HtmlPage, RoutinesComeFromTheHighestComplexityEqualOnesInTableOrder) {
   }
   EXPECT_EQ(column_of(page_text(routines_page(complexities)), "routine-table", 1), expected);
   // A row keeps its own columns: the example's table line is the last cell, the columns before.
-  const std::vector<std::string_view> example_rows =
-      rows(page_text(example_page()), "routine-table");
+  const std::string example = page_text(example_page());
+  const std::vector<std::string_view> example_rows = rows(example, "routine-table");
   ASSERT_EQ(example_rows.size(), 4u);
   EXPECT_EQ(cells(example_rows[0]),
             (std::vector<std::string>{"lexer.c", "next_token", "123", "140", "30", "44", "47", "5",

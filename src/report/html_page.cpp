@@ -251,7 +251,7 @@ class PageWriter {
       return;
     }
     put("<td>");
-    put_file_name(*file, ext.value_or(std::string()));
+    put_file_name(*file, ext ? std::string_view(*ext) : std::string_view());
     put("</td>");
   }
 
@@ -325,18 +325,23 @@ void write_head(PageWriter& page, const PageData& data) {
         "<dl class=\"figures\" id=\"comparison\">\n<div><dt>Baseline</dt><dd id=\"baseline\">");
     page.put_text(comparison.baseline_file);
     page.put("</dd></div>\n");
-    const std::array<std::pair<std::string_view, std::uint64_t>, 5> classes = {{
-        {"new", comparison.counts.new_routines},
-        {"worse", comparison.counts.worse},
-        {"same", comparison.counts.same},
-        {"better", comparison.counts.better},
-        {"gone", comparison.counts.gone},
-    }};
-    for (const auto& [name, count] : classes) {
+    struct ChangeCount {
+      std::string_view id;
+      std::string_view label;
+      std::uint64_t count;
+    };
+    const ChangeCount classes[] = {
+        {.id = "new", .label = "New", .count = comparison.counts.new_routines},
+        {.id = "worse", .label = "Worse", .count = comparison.counts.worse},
+        {.id = "same", .label = "Same", .count = comparison.counts.same},
+        {.id = "better", .label = "Better", .count = comparison.counts.better},
+        {.id = "gone", .label = "Gone", .count = comparison.counts.gone},
+    };
+    for (const auto& [id, label, count] : classes) {
       page.put("<div><dt>");
-      page.put(name);
+      page.put(label);
       page.put("</dt><dd id=\"");
-      page.put(name);
+      page.put(id);
       page.put("\">");
       page.put_number(count);
       page.put("</dd></div>\n");
