@@ -53,11 +53,11 @@ struct PageData {
 /// threshold of 0) are told apart by colour and by a marker; the routines at or above the
 /// threshold, highest complexity first and equal ones in table order, with their other columns and,
 /// with a comparison, the change; the source files by their count at or above the threshold,
-/// highest first and equal ones in table order; with a comparison, the gone routines. Each list
-/// holds at most `page_list_rows` rows, the first ones of its order. Every name is escaped and
-/// taken as UTF-8 when it is well-formed UTF-8 as a whole and as Latin-1 otherwise. The page needs
-/// nothing from elsewhere and works without its script, which only lets a click on a column's
-/// heading sort its table by it. Throws std::invalid_argument when a comparison's `rows` do not
+/// highest first and equal ones in table order; with a comparison, the gone routines, highest
+/// complexity first. Each list holds at most `page_list_rows` rows, the first ones of its order.
+/// Every name is escaped and taken as UTF-8 when it is well-formed UTF-8 as a whole and as Latin-1
+/// otherwise. The page needs nothing from elsewhere and works without its script, which only lets
+/// a click on a column's heading sort its table by it. Throws std::invalid_argument when a comparison's `rows` do not
 /// match `routines` one for one, before anything is written; otherwise throws what `out` throws.
 void write_html_page(Output& out, const PageData& page);
 
