@@ -57,8 +57,9 @@ struct PageData {
 /// complexity first. Each list holds at most `page_list_rows` rows, the first ones of its order.
 /// Every name is escaped and taken as UTF-8 when it is well-formed UTF-8 as a whole and as Latin-1
 /// otherwise. The page needs nothing from elsewhere and works without its script, which only lets
-/// a click on a column's heading sort its table by it. Throws std::invalid_argument when a comparison's `rows` do not
-/// match `routines` one for one, before anything is written; otherwise throws what `out` throws.
+/// a click on a column's heading sort its table by it. Throws std::invalid_argument when a
+/// comparison's `rows` do not match `routines` one for one, before anything is written; otherwise
+/// throws what `out` throws.
 void write_html_page(Output& out, const PageData& page);
 
 }  // namespace vorndal
