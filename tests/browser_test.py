@@ -1,0 +1,288 @@
+#!/usr/bin/env python3
+"""Renders an HTML page of the tool in headless Chromium and checks what the browser made of it.
+
+    browser_test.py KIND PAGE [--screenshot PNG] -- COMMAND [ARGUMENT...]
+
+COMMAND writes the page to PAGE (for example `vorndal-filter -t 10 --html=PAGE EXAMPLE.TBL`);
+then Chromium's --dump-dom gives the page's document after its script ran, which is checked for
+KIND:
+
+  example   the example table at threshold 10: the head figures 6 and 4, the twelve bars with
+            counts 1, 2, 1, 0, 0, 0, 0, 0, 0, 0, 1, 1 and their titles, the four routines in the
+            order 123, 57, 14, 10, and the script's sort buttons;
+  escaping  names that look like markup show as their characters, and nothing of them ran;
+  large     a table with more routines at or above the threshold than the page lists: 5000 rows
+            and the line saying how many more, the chart counting them all.
+
+Every kind also checks that the page refers to nothing outside itself. With --screenshot, Chromium
+also takes a picture of the page into PNG (kept by CI, never compared by pixels).
+
+Chromium is `chromium` on the PATH, or $CHROMIUM. Without it the test is skipped (status 77), but
+fails in CI (CI=true), where the set-up installs it. Only the standard library is used.
+"""
+
+import argparse
+import os
+import pathlib
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+from html.parser import HTMLParser
+
+SKIPPED = 77
+# Generous enough for a large page on a busy machine; the test measures no time.
+BROWSER_SECONDS = 180
+VOID_ELEMENTS = {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta",
+                 "source", "track", "wbr"}
+RANGES = ["1..5", "6..10", "11..15", "16..20", "21..25", "26..30", "31..35", "36..40", "41..45",
+          "46..50", "51..100", "101.."]
+
+
+class Element:
+    def __init__(self, tag, attributes, parent):
+        self.tag = tag
+        self.attributes = dict(attributes)
+        self.parent = parent
+        self.children = []  # elements and strings
+
+    def text(self):
+        return "".join(c if isinstance(c, str) else c.text() for c in self.children)
+
+    def elements(self):
+        for child in self.children:
+            if isinstance(child, Element):
+                yield child
+                yield from child.elements()
+
+    def find_all(self, tag=None, class_name=None):
+        return [e for e in self.elements()
+                if (tag is None or e.tag == tag)
+                and (class_name is None or class_name in e.attributes.get("class", "").split())]
+
+    def by_id(self, element_id):
+        found = [e for e in self.elements() if e.attributes.get("id") == element_id]
+        if len(found) != 1:
+            raise Failure(f"{len(found)} elements with the id '{element_id}'")
+        return found[0]
+
+    def child_elements(self, tag):
+        return [c for c in self.children if isinstance(c, Element) and c.tag == tag]
+
+
+class DocumentBuilder(HTMLParser):
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.root = Element("#document", {}, None)
+        self.current = self.root
+
+    def handle_starttag(self, tag, attributes):
+        element = Element(tag, attributes, self.current)
+        self.current.children.append(element)
+        if tag not in VOID_ELEMENTS:
+            self.current = element
+
+    def handle_startendtag(self, tag, attributes):
+        self.current.children.append(Element(tag, attributes, self.current))
+
+    def handle_endtag(self, tag):
+        element = self.current
+        while element is not self.root and element.tag != tag:
+            element = element.parent
+        if element is not self.root:
+            self.current = element.parent
+
+    def handle_data(self, data):
+        self.current.children.append(data)
+
+
+class Failure(Exception):
+    pass
+
+
+def expect(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def expect_equal(actual, expected, what):
+    expect(actual == expected, f"{what}: {actual!r}, expected {expected!r}")
+
+
+def run_browser(chromium, profile, arguments):
+    command = [chromium, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+               "--no-default-browser-check", f"--user-data-dir={profile}"] + arguments
+    result = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True,
+                            timeout=BROWSER_SECONDS)
+    if result.returncode != 0:
+        sys.stderr.write(result.stderr.decode(errors="replace"))
+        raise Failure(f"chromium ended with status {result.returncode}: {' '.join(command)}")
+    return result.stdout
+
+
+def table_column(document, table_id, heading):
+    """The texts of the column under `heading` of a table's body, row by row."""
+    table = document.by_id(table_id)
+    headings = [th.text().strip() for th in table.find_all("th")]
+    expect(heading in headings, f"table {table_id} has no column '{heading}': {headings}")
+    column = headings.index(heading)
+    return [row.find_all("td")[column].text() for row in table.find_all("tbody")[0].find_all("tr")]
+
+
+def check_self_contained(document):
+    for element in document.elements():
+        expect(element.tag not in {"link", "img", "iframe", "object", "embed", "image", "use",
+                                   "source", "audio", "video", "base"},
+               f"the page holds a <{element.tag}> element")
+        for name, value in element.attributes.items():
+            if name in {"src", "srcset", "action", "formaction", "poster", "data", "background"}:
+                raise Failure(f"<{element.tag}> refers elsewhere: {name}={value!r}")
+            if name in {"href", "xlink:href"}:
+                expect((value or "").startswith("#"),
+                       f"<{element.tag}> refers elsewhere: {name}={value!r}")
+    for style in document.find_all("style"):
+        expect("url(" not in style.text() and "@import" not in style.text(),
+               "the style refers elsewhere")
+    for element in document.elements():
+        expect("url(" not in element.attributes.get("style", ""),
+               f"<{element.tag}> has a style that refers elsewhere")
+
+
+def bars(document):
+    """The chart's bars as (title, count label, range label)."""
+    svgs = document.find_all("svg")
+    expect_equal(len(svgs), 1, "charts")
+    svg = svgs[0]
+    expect_equal(svg.attributes.get("role"), "img", "the chart's role")
+    expect(svg.child_elements("title") and svg.child_elements("title")[0].text().strip(),
+           "the chart has no title of its own")
+    found = []
+    for bar in svg.find_all("g", "bar"):
+        titles = bar.child_elements("title")
+        expect_equal(len(titles), 1, "titles of a bar")
+        count = [t.text() for t in bar.find_all("text", "count")]
+        label = [t.text() for t in bar.find_all("text", "range")]
+        expect(len(count) == 1 and len(label) == 1, "a bar without its count or range label")
+        found.append((titles[0].text(), count[0], label[0]))
+    expect_equal(len(found), 12, "bars")
+    for (title, count, label), expected_range in zip(found, RANGES):
+        expect_equal(label, expected_range, "a bar's range label")
+        routines = "routine" if count == "1" else "routines"
+        expect_equal(title, f"{expected_range}: {count} {routines}", "a bar's title")
+    return found
+
+
+def check_example(document):
+    # The name as given, which may be a path to the table.
+    name = document.by_id("table-name").text()
+    expect(name.endswith("EXAMPLE.TBL"), f"the table's name: {name!r}")
+    expect_equal(document.by_id("threshold").text(), "10", "the threshold")
+    expect_equal(document.by_id("language").text(), "C", "the language")
+    expect_equal(document.by_id("routine-count").text(), "6", "the routine count")
+    expect_equal(document.by_id("at-or-above").text(), "4", "the number at or above")
+    expect_equal([int(count) for _, count, _ in bars(document)],
+                 [1, 2, 1, 0, 0, 0, 0, 0, 0, 0, 1, 1], "the bars' counts")
+    expect_equal(table_column(document, "routine-table", "Complexity"), ["123", "57", "14", "10"],
+                 "the routines' complexities")
+    expect_equal(table_column(document, "routine-table", "Routine"),
+                 ["next_token", "parse_stmt", "parse_expr", "read_ident"], "the routines")
+    expect_equal(table_column(document, "file-table", "At or above"), ["2", "2"],
+                 "the files' counts")
+    # The script ran: each column heading became a button.
+    headings = document.by_id("routine-table").find_all("th")
+    expect(headings and all(th.child_elements("button") for th in headings),
+           "the column headings have no sort buttons: the script did not run")
+
+
+def check_escaping(document):
+    expect_equal(document.by_id("table-name").text(), "a&b<c>.tbl", "the table's name")
+    title = document.find_all("title")[0].text()
+    expect("a&b<c>.tbl" in title, f"the page's title: {title!r}")
+    expect_equal(sorted(table_column(document, "routine-table", "Routine")),
+                 sorted(["<b>bold</b>", "</script>", "\"it's\"", "a&amp;b"]), "the routines")
+    expect_equal(sorted(set(table_column(document, "routine-table", "File"))),
+                 sorted(["<img src=x>.c", "müller.c", "größe.c"]), "the files")
+    expect_equal(document.by_id("baseline").text(), "base<1>.json", "the baseline's name")
+    expect_equal(table_column(document, "gone-table", "Routine"), ["<i>gone</i>"],
+                 "the gone routines")
+    for tag in ("b", "i", "img"):
+        expect_equal(len(document.find_all(tag)), 0, f"<{tag}> elements")
+    expect_equal(len(document.find_all("script")), 1, "scripts")
+
+
+def check_large(document):
+    counted = int(document.by_id("routine-count").text())
+    at_or_above = int(document.by_id("at-or-above").text())
+    expect_equal(sum(int(count) for _, count, _ in bars(document)), counted,
+                 "the bars' counts added up")
+    expect(at_or_above > 5000, f"only {at_or_above} routines at or above the threshold")
+    complexities = [int(c) for c in table_column(document, "routine-table", "Complexity")]
+    expect_equal(len(complexities), 5000, "routine rows")
+    expect(complexities == sorted(complexities, reverse=True), "the routines are not in order")
+    more = document.by_id("routines-more").text()
+    expect(re.match(rf"{at_or_above - 5000} more routines? ", more) is not None,
+           f"the line under the routines: {more!r}")
+
+
+CHECKS = {"example": check_example, "escaping": check_escaping, "large": check_large}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("kind", choices=sorted(CHECKS))
+    parser.add_argument("page", type=pathlib.Path)
+    parser.add_argument("--screenshot", type=pathlib.Path)
+    parser.add_argument("--window-size", default="1100,1000")
+    argv = sys.argv[1:]
+    if "--" not in argv or argv.index("--") == len(argv) - 1:
+        parser.error("no command that makes the page after --")
+    command = argv[argv.index("--") + 1:]
+    arguments = parser.parse_args(argv[:argv.index("--")])
+
+    chromium = shutil.which(os.environ.get("CHROMIUM", "chromium"))
+    if chromium is None:
+        if os.environ.get("CI") == "true":
+            print("chromium is missing; scripts/setup installs it", file=sys.stderr)
+            return 1
+        print("chromium is missing: skipped (scripts/setup installs it)")
+        return SKIPPED
+
+    arguments.page.parent.mkdir(parents=True, exist_ok=True)
+    made = subprocess.run(command, stdin=subprocess.DEVNULL)
+    if made.returncode != 0:
+        print(f"the page's command ended with status {made.returncode}: {' '.join(command)}",
+              file=sys.stderr)
+        return 1
+    page = arguments.page.resolve()
+    try:
+        with tempfile.TemporaryDirectory(prefix="vorndal-chromium-") as profile:
+            dom = run_browser(chromium, profile, ["--dump-dom", page.as_uri()])
+            builder = DocumentBuilder()
+            builder.feed(dom.decode("utf-8"))
+            builder.close()
+            check_self_contained(builder.root)
+            CHECKS[arguments.kind](builder.root)
+            if arguments.screenshot:
+                screenshot = arguments.screenshot.resolve()
+                screenshot.parent.mkdir(parents=True, exist_ok=True)
+                screenshot.unlink(missing_ok=True)
+                run_browser(chromium, profile, [f"--screenshot={screenshot}", "--hide-scrollbars",
+                                                f"--window-size={arguments.window_size}",
+                                                page.as_uri()])
+                expect(screenshot.is_file()
+                       and screenshot.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n",
+                       f"no screenshot in {screenshot}")
+                print(f"screenshot: {screenshot}")
+    except Failure as failure:
+        print(f"{arguments.kind} page {page}: {failure}", file=sys.stderr)
+        return 1
+    except subprocess.TimeoutExpired as timeout:
+        print(f"chromium did not end within {timeout.timeout} seconds", file=sys.stderr)
+        return 1
+    print(f"{arguments.kind} page {page}: as expected")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,182 @@
+#include "html_page_samples.h"
+
+#include <cstdio>
+
+#include "filter/profile.h"
+#include "support/memory_stream.h"
+#include "text/output.h"
+
+namespace vorndal {
+
+namespace {
+
+using Columns = std::array<std::optional<std::int64_t>, column_count>;
+
+Columns columns(std::array<std::int64_t, column_count> values) {
+  Columns all;
+  for (std::size_t i = 0; i < column_count; ++i) all[i] = values[i];
+  return all;
+}
+
+}  // namespace
+
+PageData SamplePage::data() const {
+  PageData page{
+      .table_name = table_name,
+      .threshold = threshold,
+      .language = language,
+      .routine_count = routine_count,
+      .ranges = ranges,
+      .at_or_above = at_or_above,
+      .routines = routines,
+      .files = files,
+  };
+  if (compared) {
+    page.comparison = PageComparison{
+        .baseline_file = baseline_file, .rows = rows, .counts = counts, .gone = gone};
+  }
+  return page;
+}
+
+SamplePage example_page() {
+  SamplePage page{
+      .table_name = "EXAMPLE.TBL",
+      .threshold = 10,
+      .routine_count = 6,
+      .ranges = {1, 2, 1, 0, 0, 0, 0, 0, 0, 0, 1, 1},
+      .at_or_above = 4,
+  };
+  page.routines = {
+      {.line = 6,
+       .file = "parser",
+       .ext = "c",
+       .routine = "parse_expr",
+       .complexity = 14,
+       .columns = columns({14, 18, 41, 58, 62, 9, 11, 82, 11, 13})},
+      {.line = 8,
+       .file = "parser",
+       .ext = "c",
+       .routine = "parse_stmt",
+       .complexity = 57,
+       .columns = columns({57, 71, 52, 79, 86, 10, 6, 102, 10, 6})},
+      {.line = 10,
+       .file = "lexer",
+       .ext = "c",
+       .routine = "next_token",
+       .complexity = 123,
+       .columns = columns({123, 140, 30, 44, 47, 5, 9, 61, 8, 15})},
+      {.line = 12,
+       .file = "lexer",
+       .ext = "c",
+       .routine = "read_ident",
+       .complexity = 10,
+       .columns = columns({10, 12, 15, 21, 24, 3, 5, 32, 9, 16})},
+  };
+  page.files = {
+      {.line = 4, .file = "parser", .ext = "c", .routines = 3, .at_or_above = 2, .highest = 57},
+      {.line = 9, .file = "lexer", .ext = "c", .routines = 3, .at_or_above = 2, .highest = 123},
+  };
+  return page;
+}
+
+SamplePage escaping_page() {
+  SamplePage page{
+      .table_name = "a&b<c>.tbl",
+      .threshold = 10,
+      .routine_count = 4,
+      .ranges = {0, 0, 3, 0, 0, 1, 0, 0, 0, 0, 0, 0},
+      .at_or_above = 4,
+      .compared = true,
+      .baseline_file = "base<1>.json",
+      .counts = {.new_routines = 1, .worse = 1, .same = 1, .better = 1, .gone = 1},
+  };
+  const std::string latin1 = "m\xFCller";  // "müller" in Latin-1
+  const std::string utf8 =
+      "gr\xC3\xB6\xC3\x9F"
+      "e";  // "größe" in UTF-8
+  page.routines = {
+      {.line = 5, .file = "<img src=x>", .ext = "c", .routine = "<b>bold</b>", .complexity = 12},
+      {.line = 6, .file = "<img src=x>", .ext = "c", .routine = "</script>", .complexity = 30},
+      {.line = 8, .file = latin1, .ext = "c", .routine = "\"it's\"", .complexity = 15},
+      {.line = 10, .file = utf8, .ext = "c", .routine = "a&amp;b", .complexity = 11},
+  };
+  page.files = {
+      {.line = 4,
+       .file = "<img src=x>",
+       .ext = "c",
+       .routines = 2,
+       .at_or_above = 2,
+       .highest = 30},
+      {.line = 7, .file = latin1, .ext = "c", .routines = 1, .at_or_above = 1, .highest = 15},
+      {.line = 9, .file = utf8, .ext = "c", .routines = 1, .at_or_above = 1, .highest = 11},
+  };
+  page.rows = {
+      {.change = Change::new_routine, .baseline_complexity = std::nullopt},
+      {.change = Change::worse, .baseline_complexity = 20},
+      {.change = Change::same, .baseline_complexity = 15},
+      {.change = Change::better, .baseline_complexity = 40},
+  };
+  page.gone = {
+      {.file = "<img src=x>", .ext = "c", .routine = "<i>gone</i>", .complexity = 22, .line = 7},
+  };
+  return page;
+}
+
+SamplePage large_page(std::size_t routine_count) {
+  SamplePage page{
+      .table_name = "large.tbl",
+      .threshold = 0,
+      .routine_count = routine_count,
+      .at_or_above = routine_count,
+      .compared = true,
+      .baseline_file = "large-baseline.json",
+      .counts = {.worse = routine_count, .gone = routine_count},
+  };
+  constexpr std::size_t routines_per_file = 5;
+  char name[32];
+  std::string file;
+  std::uint64_t line = 1;
+  for (std::size_t i = 0; i < routine_count; ++i) {
+    if (i % routines_per_file == 0) {
+      std::snprintf(name, sizeof name, "source_file_%09zu", i / routines_per_file);
+      file = name;
+      page.files.push_back({.line = ++line, .file = file, .ext = "ada", .highest = std::nullopt});
+    }
+    // Complexities spread over every range, 1..150.
+    const auto complexity = static_cast<Integer>(1 + i * 7919 % 150);
+    ++page.ranges[profile_range(complexity) - 1];
+    SourceFileRecord& source = page.files.back();
+    ++source.routines;
+    ++source.at_or_above;
+    source.highest = std::max(source.highest.value_or(complexity), complexity);
+    std::snprintf(name, sizeof name, "routine_%06zu", i);
+    page.routines.push_back({
+        .line = ++line,
+        .file = file,
+        .ext = "ada",
+        .routine = name,
+        .complexity = complexity,
+        .columns = columns(
+            {complexity, 99999, 99999999, 99999, 9999999, 9999999, 9999999, 99999999, 999, 9999}),
+    });
+    page.rows.push_back({.change = Change::worse, .baseline_complexity = complexity - 1});
+    page.gone.push_back({.file = file,
+                         .ext = "ada",
+                         .routine = std::string(name) + "_old",
+                         .complexity = complexity,
+                         .line = line});
+  }
+  return page;
+}
+
+std::string page_text(const SamplePage& page) {
+  StringSink sink;
+  {
+    Output out(sink, 1 << 16);
+    write_html_page(out, page.data());
+    out.finish();
+  }
+  return sink.text;
+}
+
+}  // namespace vorndal
