@@ -126,9 +126,7 @@ TEST(Baseline, RefusesWhatIsNoSummaryInOneLine) {
       {.what = "a number where a list belongs",
        .text = "{\"version\": 2,\n \"threshold\": 10,\n \"rows\": 5}",
        .diagnostic = "base.json:3:10: not a vorndal-filter summary: rows is 5, not an array"},
-      {.what = "the same after a byte order mark",
-       .text = "\xEF\xBB\xBF{\"version\": 2, \"threshold\": 10, \"rows\": 5}",
-       .diagnostic = "base.json:1:44: not a vorndal-filter summary: rows is 5, not an array"},
+
       {.what = "version 3",
        .text = "{\"version\": 3, \"threshold\": 10, \"rows\": []}",
        .diagnostic =
@@ -145,6 +143,10 @@ TEST(Baseline, RefusesWhatIsNoSummaryInOneLine) {
        .text = "  [1, 2]",
        .diagnostic =
            "base.json:1:3: not a vorndal-filter summary: the summary is an array, not an object"},
+      {.what = "a list at the top after a byte order mark",
+       .text = "\xEF\xBB\xBF[1, 2]",
+       .diagnostic =
+           "base.json:1:4: not a vorndal-filter summary: the summary is an array, not an object"},
       {.what = "no threshold",
        .text = "{\"version\": 2, \"rows\": []}",
        .diagnostic = "base.json: not a vorndal-filter summary: no \"threshold\""},
@@ -307,6 +309,21 @@ TEST(Baseline, MatchesRowsOfOneNameByTheirOrder) {
     EXPECT_EQ(got.changes, c.changes);
     EXPECT_EQ(got.gone, c.gone);
   }
+}
+
+// A baseline that knows the extension of some rows only: the others are matched among the rows
+// left after those.
+TEST(Baseline, RowsWithoutExtensionMatchAmongThoseLeft) {
+  const std::string table = source("parser", "c") + row("init", 15) + source("parser", "h") +
+                            row("init", 11) + "  TOTALS\r\n";
+  const std::string baseline =
+      "{\"threshold\": 10, \"rows\": [\n"
+      " {\"line\": 2, \"file\": \"parser\", \"ext\": \"c\", \"routine\": \"init\", \"complexity\": "
+      "15},\n"
+      " {\"line\": 4, \"file\": \"parser\", \"routine\": \"init\", \"complexity\": 11}]}";
+  const Compared got = compared(table, 10, baseline);
+  EXPECT_EQ(got.changes, (std::vector<Change>{Change::same, Change::same}));
+  EXPECT_TRUE(got.gone.empty());
 }
 
 TEST(Baseline, GoneRowsAreThoseAtOrAboveThisRunsThreshold) {

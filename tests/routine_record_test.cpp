@@ -32,6 +32,9 @@ TEST(RoutineRecord, SourceFileNameParts) {
       {.what = "a line that ends in the extension's field",
        .line = "lexer                a",
        .name = {.file = "lexer", .ext = "a"}},
+      {.what = "only spaces are trailing blanks: a tab stays",
+       .line = "lexer\t               c\t",
+       .name = {.file = "lexer\t", .ext = "c\t"}},
       {.what = "a title line, shorter than the name's field",
        .line = "\ttabbed title",
        .name = {.file = "\ttabbed title", .ext = ""}},
@@ -137,8 +140,8 @@ TEST(RoutineRecord, FromRoutineRow) {
                   .complexity = 200,
                   .columns = Columns{std::nullopt, 18, std::nullopt, 58, std::nullopt, -9,
                                      std::nullopt, std::nullopt, 11, std::nullopt}}},
-      {.what = "a row given short: the fields it does not fill end in blanks",
-       .row = routine_row("short_row", {"5", "6", "7", "8", "9", "1", "2", "3", "4", "5"})
+      {.what = "a row given short: the field it does not fill ends in a blank",
+       .row = routine_row("short_row", {"5", "6", "7", "8", "9", "1", "2", "3", "4", "5 "})
                   .substr(0, 72),
        .complexity = 5,
        .latest = parser,

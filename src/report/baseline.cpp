@@ -78,8 +78,9 @@ class CountingIterator {
 
 // Follows the parser's events to find where the value at `target` begins (the last one, as the
 // parser keeps the last of two members of one name), or where the parser stopped. When an event
-// arrives, the parser has taken exactly the bytes of the event's token, and for a number one byte
-// more; between two tokens of events stand only blanks, ':' and ','.
+// arrives, the parser has taken the bytes of the event's token, and for a number the byte after
+// it, which is a blank, ',', ']' or '}'. Between two tokens that make events stand only blanks,
+// ':' and ','; so a value begins at the first other byte after the previous event's bytes.
 class Locator {
  public:
   Locator(std::string_view text, const Path& target) : text_(text), target_(target) {
@@ -96,9 +97,9 @@ class Locator {
 
   bool null() { return scalar(); }
   bool boolean(bool) { return scalar(); }
-  bool number_integer(json::number_integer_t) { return number(); }
-  bool number_unsigned(json::number_unsigned_t) { return number(); }
-  bool number_float(json::number_float_t, const std::string&) { return number(); }
+  bool number_integer(json::number_integer_t) { return scalar(); }
+  bool number_unsigned(json::number_unsigned_t) { return scalar(); }
+  bool number_float(json::number_float_t, const std::string&) { return scalar(); }
   bool string(std::string&) { return scalar(); }
   bool binary(json::binary_t&) { return scalar(); }
   bool start_object(std::size_t) {
@@ -155,18 +156,6 @@ class Locator {
 
   bool scalar() {
     value_begins();
-    return true;
-  }
-
-  bool number() {
-    value_begins();
-    // The byte after the number was taken to see that it ends there.
-    const auto is_number_byte = [](char c) {
-      return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
-    };
-    if (token_end_ > 0 && token_end_ <= text_.size() && !is_number_byte(text_[token_end_ - 1])) {
-      --token_end_;
-    }
     return true;
   }
 
@@ -391,9 +380,22 @@ class Ordinals {
   std::map<MatchKey, std::uint64_t> seen_;  // keyed with ordinal 0
 };
 
+// A row's names as the summary writes them, which is how a baseline holds them.
+struct SummaryNames {
+  std::optional<std::string> file;
+  std::optional<std::string> ext;
+  std::string routine;
+};
+
 std::optional<std::string> summary_text_of(const std::optional<std::string>& bytes) {
   if (!bytes) return std::nullopt;
   return summary_text(*bytes);
+}
+
+SummaryNames summary_names(const RoutineRecord& row) {
+  return {.file = summary_text_of(row.file),
+          .ext = summary_text_of(row.ext),
+          .routine = summary_text(row.routine)};
 }
 
 }  // namespace
@@ -445,14 +447,14 @@ Comparison compare(std::span<const RoutineRecord> rows, Integer threshold,
   }
 
   // This run's rows: first on all three names, then those left on file and routine.
+  std::vector<SummaryNames> names;
+  names.reserve(rows.size());
+  for (const RoutineRecord& row : rows) names.push_back(summary_names(row));
   std::vector<std::size_t> match(rows.size(), unmatched);
-  std::vector<bool> taken(baseline.rows.size(), false);
   {
     Ordinals ordinals;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      const auto found =
-          with_ext.find(ordinals.key(summary_text_of(rows[i].file), summary_text_of(rows[i].ext),
-                                     summary_text(rows[i].routine)));
+      const auto found = with_ext.find(ordinals.key(names[i].file, names[i].ext, names[i].routine));
       if (found != with_ext.end()) match[i] = found->second;
     }
   }
@@ -460,12 +462,13 @@ Comparison compare(std::span<const RoutineRecord> rows, Integer threshold,
     Ordinals ordinals;
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (match[i] != unmatched) continue;
-      const auto found = without_ext.find(
-          ordinals.key(summary_text_of(rows[i].file), std::nullopt, summary_text(rows[i].routine)));
+      const auto found =
+          without_ext.find(ordinals.key(names[i].file, std::nullopt, names[i].routine));
       if (found != without_ext.end()) match[i] = found->second;
     }
   }
 
+  std::vector<bool> taken(baseline.rows.size(), false);
   Comparison result;
   result.rows.reserve(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
