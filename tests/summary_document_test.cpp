@@ -219,11 +219,26 @@ TEST(SummaryDocument, Layout) {
   }
 }
 )");
-  facts.comparison = nullptr;
+  const SummaryComparison nothing{
+      .file = "b.json", .threshold = 10, .rows = {}, .counts = {}, .gone = {}};
+  facts.comparison = &nothing;
   facts.rows = {};
   facts.at_or_above = 0;
   const std::string empty = summary_document(facts);
-  EXPECT_NE(empty.find("\n  \"rows\": []\n}\n"), std::string::npos) << empty;
+  EXPECT_TRUE(empty.ends_with(R"(
+  "rows": [],
+  "baseline": {
+    "file": "b.json",
+    "threshold": 10,
+    "new": 0,
+    "worse": 0,
+    "same": 0,
+    "better": 0,
+    "gone": 0,
+    "gone_rows": []
+  }
+}
+)")) << empty;
 }
 
 }  // namespace

@@ -95,18 +95,16 @@ Json baseline_object(const SummaryComparison& comparison) {
   };
 }
 
-// A value written over several lines: a list that holds objects, or an object that holds such a
-// value. Everything else is written compact on one line.
-bool spans_lines(const Json& value) {
-  if (value.is_array()) {
-    return std::any_of(value.begin(), value.end(), [](const Json& v) { return v.is_object(); });
-  }
-  if (value.is_object()) return std::any_of(value.begin(), value.end(), spans_lines);
-  return false;
+// A list written over several lines, one entry a line: one that holds objects.
+bool is_list_of_objects(const Json& value) {
+  return value.is_array() &&
+         std::any_of(value.begin(), value.end(), [](const Json& v) { return v.is_object(); });
 }
 
+// Writes the top-level object and the objects among its members one member a line, lists of
+// objects one entry a line, and every other value (the entries of those lists among them) compact.
 void write_value(std::string& out, const Json& value, std::size_t depth) {
-  if (depth > 0 && !spans_lines(value)) {
+  if (value.is_object() ? depth > 1 : !is_list_of_objects(value)) {
     out += value.dump();
     return;
   }

@@ -55,7 +55,8 @@ struct SummaryFacts {
 /// "worse", "same", "better" and "gone", and "gone_rows" with the "line", "file", "ext", "routine"
 /// and "complexity" of each. Every text goes through `summary_text`.
 /// Layout: one member of the top-level object and of "baseline" per line, one entry of "profile",
-/// "rows" and "gone_rows" per line, each entry written compact, indented by two spaces a level.
+/// "rows" and "gone_rows" per line (an empty list is "[]"), each entry written compact as
+/// nlohmann-json writes it, indented by two spaces a level.
 /// Precondition: a comparison has one RowComparison for each row.
 std::string summary_document(const SummaryFacts& facts);
 
