@@ -209,6 +209,8 @@ TEST(Baseline, RefusesAThresholdAboveThisRuns) {
     EXPECT_EQ(failure.baseline_threshold(), 20);
     EXPECT_EQ(failure.threshold(), 10);
   }
+  EXPECT_THROW(check_baseline_threshold(baseline, 19), BaselineThresholdAbove);
+  EXPECT_NO_THROW(check_baseline_threshold(baseline, 20));
   EXPECT_EQ(compare(table_findings(table, 20).rows, 20, baseline).counts.same, 2u);
 }
 

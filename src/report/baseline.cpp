@@ -421,11 +421,15 @@ Baseline read_baseline(std::string_view text, std::string_view file) {
   return SummaryReader(text, file).read();
 }
 
-Comparison compare(std::span<const RoutineRecord> rows, Integer threshold,
-                   const Baseline& baseline) {
+void check_baseline_threshold(const Baseline& baseline, Integer threshold) {
   if (baseline.threshold > threshold) {
     throw BaselineThresholdAbove(baseline.threshold, threshold, Place{.file = baseline.file});
   }
+}
+
+Comparison compare(std::span<const RoutineRecord> rows, Integer threshold,
+                   const Baseline& baseline) {
+  check_baseline_threshold(baseline, threshold);
   constexpr std::size_t unmatched = std::numeric_limits<std::size_t>::max();
 
   // The baseline's rows that take part, keyed in two sets: those that know their extension, and

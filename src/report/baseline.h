@@ -71,6 +71,10 @@ struct Baseline {
 /// and for a version other than 2.
 Baseline read_baseline(std::string_view text, std::string_view file);
 
+/// Throws BaselineThresholdAbove when `baseline` was made with a threshold above `threshold`, so
+/// that a run can refuse it before it scans; `compare` makes the same test.
+void check_baseline_threshold(const Baseline& baseline, Integer threshold);
+
 /// What a comparison says of this run's rows and of the baseline's.
 struct Comparison {
   std::vector<RowComparison> rows{};  // one per row of this run, in its order
