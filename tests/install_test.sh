@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the built tool into a fresh prefix and checks that the program, its manual page and the
-# summary's JSON Schema land where users look for them, that the page renders without a warning, and that it shows the
-# failure message exactly as the tool prints it, on a line of its own even on a narrow terminal.
+# summary's JSON Schema land where users look for them, that the page renders without a warning,
+# and that it shows the failure message exactly as the tool prints it, on a line of its own even on
+# a narrow terminal.
 set -eu
 build=$1
 prefix=$(mktemp -d)
