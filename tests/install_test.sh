@@ -1,7 +1,8 @@
 #!/bin/sh
-# Installs the built tool into a fresh prefix and checks that the program and its manual page
-# land where users look for them, that the page renders without a warning, and that it shows the
-# failure message exactly as the tool prints it, on a line of its own even on a narrow terminal.
+# Installs the built tool into a fresh prefix and checks that the program, its manual page and the
+# summary's JSON Schema land where users look for them, that the page renders without a warning,
+# and that it shows the failure message exactly as the tool prints it, on a line of its own even on
+# a narrow terminal.
 set -eu
 build=$1
 prefix=$(mktemp -d)
@@ -10,6 +11,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 test -x "$prefix/bin/vorndal-filter"
 page="$prefix/share/man/man1/vorndal-filter.1"
 test -f "$page"
+test -f "$prefix/share/vorndal-filter/vorndal-filter-summary.schema.json"
 "$prefix/bin/vorndal-filter" --version | grep -q '^vorndal-filter [0-9]'
 if ! grep -q '^\.SH EXIT STATUS' "$page"; then echo "no EXIT STATUS section"; exit 1; fi
 if ! command -v groff >/dev/null; then

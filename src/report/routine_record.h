@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "text/integer_text.h"
 
@@ -23,23 +24,53 @@ struct RoutineRecord {
   std::uint64_t line = 0;  // the table line it stands on
   /// Positions 1..21 and 22..24 of the latest source-file line before it, trailing spaces
   /// removed; none for a row with no source-file line above it.
-  std::optional<std::string> file;
-  std::optional<std::string> ext;
-  std::string routine;  // positions 3..16, trailing spaces removed
+  std::optional<std::string> file{};
+  std::optional<std::string> ext{};
+  std::string routine{};  // positions 3..16, trailing spaces removed
   Integer complexity = 0;
   /// Each column's number, none for a field that does not read as a whole number.
   std::array<std::optional<std::int64_t>, column_count> columns{};
+  bool operator==(const RoutineRecord&) const = default;
 };
 
 /// A source-file line of the table with the routine rows beneath it (up to the next one).
 struct SourceFileRecord {
   std::uint64_t line = 0;
-  std::string file;                // positions 1..21, trailing spaces removed
-  std::string ext;                 // positions 22..24, likewise
-  std::uint64_t routines = 0;      // routine rows counted beneath it
-  std::uint64_t at_or_above = 0;   // of them, at or above the threshold
-  std::optional<Integer> highest;  // the highest complexity among them; none without rows
+  std::string file{};                // positions 1..21, trailing spaces removed
+  std::string ext{};                 // positions 22..24, likewise
+  std::uint64_t routines = 0;        // routine rows counted beneath it
+  std::uint64_t at_or_above = 0;     // of them, at or above the threshold
+  std::optional<Integer> highest{};  // the highest complexity among them; none without rows
 };
+
+/// The name parts of a source-file line: positions 1..21 (the file name) and 22..24 (its
+/// extension), each with its trailing spaces removed. The bytes are those of the table, which need
+/// not be UTF-8.
+struct SourceFileName {
+  std::string file{};
+  std::string ext{};
+  bool operator==(const SourceFileName&) const = default;
+};
+
+/// The name parts of the source-file line `text` (the line as read, at most 100 characters); a
+/// position past the end of `text` reads as a space, so a short line gives a short or empty part.
+SourceFileName source_file_name(std::string_view text);
+
+/// The number in one column field of a routine row: optional leading blanks (spaces or tabs), an
+/// optional '+' or '-', then decimal digits up to the field's last position, the whole in the range
+/// of a 64-bit integer. None for any other field: an empty or all-blank field, a number not
+/// right-aligned (a blank after it), a sign alone or apart from its digits, anything else in it
+/// ("2E2", "1_000", "12x"). A field cut short by the end of the row is not right-aligned.
+std::optional<std::int64_t> column_number(std::string_view field);
+
+/// The record of the routine row `row` (its positions 1..75 as written, blank-filled; a position
+/// past the end reads as a space) standing on table line `line` with complexity `complexity`, as
+/// the scan read it from positions 17..19, under the source-file line `latest` (none for a row
+/// with no source-file line above it). The routine name is positions 3..16 without trailing
+/// spaces; each column is `column_number` of its field, so the first column can be none where the
+/// complexity, read by the wider rules of the scan, is a number ("2E2" is 200).
+RoutineRecord routine_record(std::uint64_t line, std::string_view row, Integer complexity,
+                             const std::optional<SourceFileName>& latest);
 
 /// How a routine row compares with its match in the baseline.
 enum class Change { new_routine, worse, same, better };
@@ -47,16 +78,20 @@ enum class Change { new_routine, worse, same, better };
 /// What the comparison says of one routine row.
 struct RowComparison {
   Change change = Change::new_routine;
-  std::optional<Integer> baseline_complexity;  // none when new
+  std::optional<Integer> baseline_complexity{};  // none when new
+  bool operator==(const RowComparison&) const = default;
 };
 
-/// A baseline row with no match in this run.
+/// A baseline row with no match in this run. Its names are those the baseline's summary holds,
+/// which are UTF-8 (the summary's reading of the table's bytes); `ext` is none also where a
+/// baseline written before the extension was recorded has a file name.
 struct GoneRow {
-  std::optional<std::string> file;
-  std::optional<std::string> ext;
-  std::string routine;
+  std::optional<std::string> file{};
+  std::optional<std::string> ext{};
+  std::string routine{};
   Integer complexity = 0;
   std::uint64_t line = 0;  // its line in the baseline's table
+  bool operator==(const GoneRow&) const = default;
 };
 
 /// How many rows the comparison put in each class.
@@ -66,6 +101,7 @@ struct ComparisonCounts {
   std::uint64_t same = 0;
   std::uint64_t better = 0;
   std::uint64_t gone = 0;
+  bool operator==(const ComparisonCounts&) const = default;
 };
 
 }  // namespace vorndal

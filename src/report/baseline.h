@@ -1,0 +1,100 @@
+#pragma once
+// The baseline: the JSON summary of an earlier run, against which this run's routine rows are
+// told apart as new, worse, the same or better, so that a gate can count only what got worse.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report/routine_record.h"
+#include "report/summary_document.h"
+#include "text/failure.h"
+#include "text/integer_text.h"
+
+namespace vorndal {
+
+/// A baseline that cannot be compared with: not JSON, not shaped like a summary of this tool, of a
+/// newer summary version, or made with a threshold above this run's. Its place names the
+/// baseline's file as the user gave it and, where the fault lies at a point of the text, the line
+/// (from 1; 0 when none); `column()` is then the byte in that line (from 1; 0 when none).
+/// `reason()` says what is wrong, to follow the place in a diagnostic.
+class BadBaseline : public Failure {
+ public:
+  BadBaseline(const std::string& reason, Place place, std::uint64_t column = 0);
+  const std::string& reason() const { return reason_; }
+  std::uint64_t column() const { return column_; }
+
+ private:
+  std::string reason_;
+  std::uint64_t column_;
+};
+
+/// A baseline made with a threshold above this run's: it holds no rows between the two, so it
+/// cannot tell an old routine there from a new one.
+class BaselineThresholdAbove : public BadBaseline {
+ public:
+  BaselineThresholdAbove(Integer baseline_threshold, Integer threshold, Place place);
+  Integer baseline_threshold() const { return baseline_threshold_; }
+  Integer threshold() const { return threshold_; }
+
+ private:
+  Integer baseline_threshold_;
+  Integer threshold_;
+};
+
+/// The one-line diagnostic of `failure`, without the tool's name before it: "base.json:3:17: "
+/// (or "base.json:3: " without a column, "base.json: " without a line) and the reason.
+std::string baseline_diagnostic(const BadBaseline& failure);
+
+/// A routine row as a baseline holds it: the same fields a gone row reports.
+using BaselineRow = GoneRow;
+
+/// What a comparison needs of a baseline.
+struct Baseline {
+  std::string file{};               // its name as the user gave it, for diagnostics
+  unsigned version = 1;             // its "version"; 1 for a summary written before there was one
+  Integer threshold = 0;            // the threshold it was made with
+  std::vector<BaselineRow> rows{};  // in the order of its table
+};
+
+/// Reads the summary `text` of the file `file` (named as the user gave it). Takes a summary of
+/// version 2 and one written before summaries had a version (no "version"; its rows have no
+/// "ext"). Reads "version" (absent, or the whole number 2), "threshold" (a whole number 0..32767)
+/// and "rows", a list of objects with "file" (a string or null), "ext" (a string or null; required
+/// from version 2 on), "routine" (a string), "complexity" (a whole number -32768..32767) and
+/// "line" (a whole number 0 or more). Every other field is left unread.
+/// Throws BadBaseline for text that is not JSON (placed at the byte where the parser stopped), for
+/// a field that is missing or of the wrong kind (placed at the value, or the object that lacks it,
+/// and named as in "rows[2].complexity"; a field missing from the top level is placed at no line),
+/// and for a version other than 2.
+Baseline read_baseline(std::string_view text, std::string_view file);
+
+/// Throws BaselineThresholdAbove when `baseline` was made with a threshold above `threshold`, so
+/// that a run can refuse it before it scans; `compare` makes the same test.
+void check_baseline_threshold(const Baseline& baseline, Integer threshold);
+
+/// What a comparison says of this run's rows and of the baseline's.
+struct Comparison {
+  std::vector<RowComparison> rows{};  // one per row of this run, in its order
+  std::vector<GoneRow> gone{};        // the baseline's rows with no match, in its order
+  ComparisonCounts counts{};
+};
+
+/// Compares `rows`, this run's routine rows at or above `threshold` in table order, with
+/// `baseline`. Only the baseline's rows at or above `threshold` take part, so that the result is
+/// the one a baseline made with `threshold` itself would give.
+/// Each row is matched by its file, extension, routine and ordinal: the number of rows before it
+/// with the same three. A baseline row whose extension is none (a summary written before the
+/// extension was recorded, or a row with no file) is matched afterwards, among the rows left
+/// without a match, by file and routine and the ordinal among those left rows; so a baseline of
+/// either version made from the same table finds every row. Names are compared as the summary
+/// writes them (bytes that are not UTF-8 read as Latin-1), since that is what the baseline holds.
+/// A matched row is worse, the same or better by its complexity against the baseline's; an
+/// unmatched one is new. The baseline's rows left without a match are gone.
+/// Throws BaselineThresholdAbove when the baseline's threshold is above `threshold`.
+Comparison compare(std::span<const RoutineRecord> rows, Integer threshold,
+                   const Baseline& baseline);
+
+}  // namespace vorndal

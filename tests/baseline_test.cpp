@@ -1,0 +1,354 @@
+// The baseline: reading an earlier run's summary (this version's, and one written before summaries
+// had a version), the one-line diagnostics of a baseline that cannot be used, and the comparison
+// of a run's routine rows with it.
+
+#include "report/baseline.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "report/summary_document.h"
+#include "support/table_findings.h"
+
+namespace vorndal {
+namespace {
+
+using json = nlohmann::json;
+
+std::string fixture(const char* name) {
+  std::ifstream in(std::string(VORNDAL_FIXTURES) + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A routine row of the table with complexity `cmp`, and a source-file line.
+std::string row(const std::string& name, int cmp) {
+  std::string line = "  " + name;
+  line.resize(16, ' ');
+  std::string field = std::to_string(cmp);
+  field.insert(0, 3 - std::min<std::size_t>(3, field.size()), ' ');
+  return line + field + "   18      41   58     62      9     11      82 11  13\r\n";
+}
+std::string source(const std::string& file, const std::string& ext) {
+  std::string line = file;
+  line.resize(21, ' ');
+  return line + ext + "        4   118    164     21     37     222   9  17\r\n";
+}
+
+// This version's summary of `table`'s rows at or above `threshold`, as a later run reads it.
+std::string summary_of(const std::string& table, Integer threshold) {
+  const TableFindings findings = table_findings(table, threshold);
+  return summary_document({.tool_version = "1.0.0",
+                           .table = "T.TBL",
+                           .threshold = threshold,
+                           .routines = 0,
+                           .at_or_above = findings.rows.size(),
+                           .rows = findings.rows});
+}
+
+// The same summary as it was written before summaries had a version: no "version", no "ext",
+// no "columns", no bounds to the ranges.
+std::string earlier_summary_of(const std::string& table, Integer threshold) {
+  json summary = json::parse(summary_of(table, threshold));
+  summary.erase("version");
+  summary.erase("tool");
+  for (json& entry : summary["profile"]) {
+    entry.erase("low");
+    entry.erase("high");
+  }
+  for (json& each : summary["rows"]) {
+    each.erase("ext");
+    each.erase("columns");
+  }
+  return summary.dump(1);
+}
+
+TEST(Baseline, ReadsThisVersionsSummary) {
+  const std::string table = source("parser", "c") + row("parse_expr", 14) + row("tiny", 2) +
+                            source("caf\xe9", "h") + row("na\xc3\xafve", 31) + "  TOTALS\r\n";
+  const Baseline baseline = read_baseline(summary_of(table, 10), "base.json");
+  EXPECT_EQ(baseline.file, "base.json");
+  EXPECT_EQ(baseline.version, 2u);
+  EXPECT_EQ(baseline.threshold, 10);
+  const std::vector<BaselineRow> rows = {
+      {.file = "parser", .ext = "c", .routine = "parse_expr", .complexity = 14, .line = 2},
+      {.file = "caf\xc3\xa9", .ext = "h", .routine = "na\xc3\xafve", .complexity = 31, .line = 5},
+  };
+  EXPECT_EQ(baseline.rows, rows);
+}
+
+TEST(Baseline, ReadsASummaryWrittenBeforeVersions) {
+  // As the run summary wrote it before: fields in their order, each row on its own line.
+  const std::string earlier =
+      "{\"table\": \"T.TBL\", \"threshold\": 20, \"language\": \"C\", \"routines\": 6, "
+      "\"at_or_above\": 2,\n \"profile\": [{\"range\": \"1..5\", \"count\": 1}],\n \"rows\": [\n"
+      "  {\"line\": 1, \"file\": null, \"routine\": \"before_any\", \"complexity\": 57},\n"
+      "  {\"line\": 9, \"file\": \"lexer\", \"routine\": \"next_token\", \"complexity\": 123}]}\n";
+  const Baseline baseline = read_baseline(earlier, "old.json");
+  EXPECT_EQ(baseline.version, 1u);
+  EXPECT_EQ(baseline.threshold, 20);
+  const std::vector<BaselineRow> rows = {
+      {.file = std::nullopt,
+       .ext = std::nullopt,
+       .routine = "before_any",
+       .complexity = 57,
+       .line = 1},
+      {.file = "lexer", .ext = std::nullopt, .routine = "next_token", .complexity = 123, .line = 9},
+  };
+  EXPECT_EQ(baseline.rows, rows);
+}
+
+TEST(Baseline, RefusesWhatIsNoSummaryInOneLine) {
+  const std::string good_row =
+      "{\"line\": 6, \"file\": \"parser\", \"ext\": \"c\", \"routine\": \"parse_expr\", "
+      "\"complexity\": 14}";
+  const struct {
+    const char* what;
+    std::string text;
+    std::string diagnostic;
+  } cases[] = {
+      {.what = "truncated JSON",
+       .text = "{\n  \"version\": 2,\n  \"threshold\": 10,\n  \"rows\": [\n    {\"line\": 6,",
+       .diagnostic = "base.json:5:16: not JSON: syntax error while parsing object key - unexpected "
+                     "end of input; expected string literal"},
+      {.what = "an empty file",
+       .text = "",
+       .diagnostic = "base.json:1:1: not JSON: syntax error while parsing value - unexpected end "
+                     "of input; expected '[', '{', or a literal"},
+      {.what = "a text after the object",
+       .text = "{\"version\": 2, \"threshold\": 10, \"rows\": []}\n{}",
+       .diagnostic = "base.json:2:1: not JSON: syntax error while parsing value - unexpected '{'; "
+                     "expected end of input"},
+      {.what = "a number where a list belongs",
+       .text = "{\"version\": 2,\n \"threshold\": 10,\n \"rows\": 5}",
+       .diagnostic = "base.json:3:10: not a vorndal-filter summary: rows is 5, not an array"},
+
+      {.what = "version 3",
+       .text = "{\"version\": 3, \"threshold\": 10, \"rows\": []}",
+       .diagnostic =
+           "base.json:1:13: summary version 3 is newer than this vorndal-filter reads (2)"},
+      {.what = "a version that was never written",
+       .text = "{\"version\": 1, \"threshold\": 10, \"rows\": []}",
+       .diagnostic =
+           "base.json:1:13: not a vorndal-filter summary: version is 1, not the whole number 2"},
+      {.what = "a version in quotes",
+       .text = "{\"version\": \"2\", \"threshold\": 10, \"rows\": []}",
+       .diagnostic = "base.json:1:13: not a vorndal-filter summary: version is a string, not the "
+                     "whole number 2"},
+      {.what = "a list at the top",
+       .text = "  [1, 2]",
+       .diagnostic =
+           "base.json:1:3: not a vorndal-filter summary: the summary is an array, not an object"},
+      {.what = "a list at the top after a byte order mark",
+       .text = "\xEF\xBB\xBF[1, 2]",
+       .diagnostic =
+           "base.json:1:4: not a vorndal-filter summary: the summary is an array, not an object"},
+      {.what = "no threshold",
+       .text = "{\"version\": 2, \"rows\": []}",
+       .diagnostic = "base.json: not a vorndal-filter summary: no \"threshold\""},
+      {.what = "a negative threshold",
+       .text = "{\"version\": 2, \"threshold\": -1, \"rows\": []}",
+       .diagnostic = "base.json:1:29: not a vorndal-filter summary: threshold is -1, not a whole "
+                     "number from 0 to 32767"},
+      {.what = "a row's complexity in quotes, the later of two members of that name",
+       .text = "{\"version\": 2, \"threshold\": 10, \"rows\": [\n" + good_row + ",\n" +
+               "{\"line\": 7, \"file\": \"parser\", \"ext\": \"c\", \"routine\": \"x\", "
+               "\"complexity\": 3, \"complexity\": \"14\"}]}",
+       .diagnostic = "base.json:3:90: not a vorndal-filter summary: rows[1].complexity is a "
+                     "string, not a whole number from -32768 to 32767"},
+      {.what = "a complexity past the tool's numbers",
+       .text = "{\"version\": 2, \"threshold\": 10, \"rows\": [{\"line\": 6, \"file\": null, "
+               "\"ext\": null, \"routine\": \"x\", \"complexity\": 40000}]}",
+       .diagnostic = "base.json:1:111: not a vorndal-filter summary: rows[0].complexity is 40000, "
+                     "not a whole number from -32768 to 32767"},
+      {.what = "a line with a fraction",
+       .text = "{\"version\": 2, \"threshold\": 10, \"rows\": [{\"line\": 6.5, \"file\": null, "
+               "\"ext\": null, \"routine\": \"x\", \"complexity\": 4}]}",
+       .diagnostic = "base.json:1:51: not a vorndal-filter summary: rows[0].line is 6.5, not a "
+                     "whole number 0 or more"},
+      {.what = "a row without a routine",
+       .text = "{\"version\": 2, \"threshold\": 10, \"rows\": [\n  " + good_row +
+               ", {\"line\": 7, \"file\": null}]}",
+       .diagnostic = "base.json:2:89: not a vorndal-filter summary: rows[1] has no \"routine\""},
+      {.what = "a row of this version without its extension",
+       .text = "{\"version\": 2, \"threshold\": 10, \"rows\": [{\"line\": 6, \"file\": \"p\", "
+               "\"routine\": \"x\", \"complexity\": 4}]}",
+       .diagnostic = "base.json:1:42: not a vorndal-filter summary: rows[0] has no \"ext\""},
+      {.what = "a file name that is a number",
+       .text = "{\"threshold\": 10, \"rows\": [[], {\"file\": 7}]}",
+       .diagnostic = "base.json:1:28: not a vorndal-filter summary: rows[0] is an array, not an "
+                     "object"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      read_baseline(c.text, "base.json");
+      ADD_FAILURE() << "accepted";
+    } catch (const BadBaseline& failure) {
+      EXPECT_EQ(baseline_diagnostic(failure), c.diagnostic);
+      EXPECT_EQ(failure.place().file, "base.json");
+    }
+  }
+}
+
+TEST(Baseline, RefusesAThresholdAboveThisRuns) {
+  const std::string table = fixture("EXAMPLE.TBL");
+  const Baseline baseline = read_baseline(summary_of(table, 20), "base.json");
+  const std::vector<RoutineRecord> rows = table_findings(table, 10).rows;
+  try {
+    compare(rows, 10, baseline);
+    ADD_FAILURE() << "accepted";
+  } catch (const BaselineThresholdAbove& failure) {
+    EXPECT_EQ(baseline_diagnostic(failure),
+              "base.json: baseline made with threshold 20, above this run's threshold 10 (it "
+              "holds no routine rows below 20)");
+    EXPECT_EQ(failure.baseline_threshold(), 20);
+    EXPECT_EQ(failure.threshold(), 10);
+  }
+  EXPECT_THROW(check_baseline_threshold(baseline, 19), BaselineThresholdAbove);
+  EXPECT_NO_THROW(check_baseline_threshold(baseline, 20));
+  EXPECT_EQ(compare(table_findings(table, 20).rows, 20, baseline).counts.same, 2u);
+}
+
+struct Compared {
+  std::vector<Change> changes;
+  ComparisonCounts counts;
+  std::vector<std::string> gone;  // the routines
+};
+
+Compared compared(const std::string& table, Integer threshold, const std::string& baseline_text) {
+  const TableFindings findings = table_findings(table, threshold);
+  const Comparison comparison =
+      compare(findings.rows, threshold, read_baseline(baseline_text, "base.json"));
+  Compared result{.changes = {}, .counts = comparison.counts, .gone = {}};
+  for (const RowComparison& each : comparison.rows) result.changes.push_back(each.change);
+  for (const GoneRow& each : comparison.gone) result.gone.push_back(each.routine);
+  return result;
+}
+
+// Names that a match on file and routine alone would confuse: one file name with two extensions,
+// the same routine under both, rows before any source-file line, and names in Latin-1 and UTF-8
+// that the summary writes alike.
+const std::string confusable =
+    row("before_any", 12) + row("before_any", 40) + source("parser", "c") + row("init", 15) +
+    row("init", 30) + source("parser", "h") + row("init", 11) + source("caf\xe9", "") +
+    row("ol\xe9", 20) + source("caf\xc3\xa9", "") + row("ol\xc3\xa9", 21) + "  TOTALS\r\n";
+
+TEST(Baseline, ATableAgainstItselfIsAllTheSame) {
+  for (const auto& [what, table, threshold] :
+       {std::tuple<const char*, std::string, Integer>{"the example", fixture("EXAMPLE.TBL"), 5},
+        {"confusable names", confusable, 10},
+        {"the example at threshold 0", fixture("EXAMPLE.TBL"), 0}}) {
+    SCOPED_TRACE(what);
+    const std::size_t rows = table_findings(table, threshold).rows.size();
+    const Compared expected{
+        .changes = std::vector<Change>(rows, Change::same), .counts = {.same = rows}, .gone = {}};
+    for (const std::string& baseline :
+         {summary_of(table, threshold), earlier_summary_of(table, threshold)}) {
+      const Compared got = compared(table, threshold, baseline);
+      EXPECT_EQ(got.changes, expected.changes);
+      EXPECT_EQ(got.counts, expected.counts);
+      EXPECT_EQ(got.gone, expected.gone);
+    }
+  }
+}
+
+TEST(Baseline, OneRoutineRaisedAndOneAdded) {
+  const std::string before = fixture("EXAMPLE.TBL");
+  std::string after = before;
+  // parse_term 6 -> 16 crosses the threshold; parse_expr 14 -> 15 grows above it.
+  const std::size_t expr = after.find("  parse_expr     14");
+  ASSERT_NE(expr, std::string::npos);
+  after.replace(expr + 16, 3, " 15");
+  after.insert(after.find("lexer"), row("parse_new", 11));
+  const Compared got = compared(after, 10, summary_of(before, 10));
+  EXPECT_EQ(got.changes, (std::vector<Change>{Change::worse, Change::same, Change::new_routine,
+                                              Change::same, Change::same}));
+  EXPECT_EQ(got.counts, (ComparisonCounts{.new_routines = 1, .worse = 1, .same = 3}));
+  EXPECT_TRUE(got.gone.empty());
+}
+
+TEST(Baseline, MatchesRowsOfOneNameByTheirOrder) {
+  const auto table = [](int first, int second) {
+    return source("parser", "c") + row("dup", first) + row("dup", second);
+  };
+  const struct {
+    const char* what;
+    std::string before;
+    std::string after;
+    std::vector<Change> changes;
+    std::vector<std::string> gone;
+  } cases[] = {
+      {.what = "each to the one of its rank",
+       .before = table(12, 30),
+       .after = table(13, 29),
+       .changes = {Change::worse, Change::better},
+       .gone = {}},
+      {.what = "a third one is new",
+       .before = table(12, 30),
+       .after = table(12, 30) + row("dup", 15),
+       .changes = {Change::same, Change::same, Change::new_routine},
+       .gone = {}},
+      {.what = "the first one dropped: the second takes its rank, and the last rank is gone",
+       .before = table(12, 30),
+       .after = source("parser", "c") + row("dup", 30),
+       .changes = {Change::worse},
+       .gone = {"dup"}},
+      {.what = "the same name under another extension counts apart",
+       .before = table(12, 30),
+       .after = table(12, 30) + source("parser", "h") + row("dup", 40),
+       .changes = {Change::same, Change::same, Change::new_routine},
+       .gone = {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string end = "  TOTALS\r\n";
+    const Compared got = compared(c.after + end, 10, summary_of(c.before + end, 10));
+    EXPECT_EQ(got.changes, c.changes);
+    EXPECT_EQ(got.gone, c.gone);
+  }
+}
+
+// A baseline that knows the extension of some rows only: the others are matched among the rows
+// left after those.
+TEST(Baseline, RowsWithoutExtensionMatchAmongThoseLeft) {
+  const std::string table = source("parser", "c") + row("init", 15) + source("parser", "h") +
+                            row("init", 11) + "  TOTALS\r\n";
+  const std::string baseline =
+      "{\"threshold\": 10, \"rows\": [\n"
+      " {\"line\": 2, \"file\": \"parser\", \"ext\": \"c\", \"routine\": \"init\", \"complexity\": "
+      "15},\n"
+      " {\"line\": 4, \"file\": \"parser\", \"routine\": \"init\", \"complexity\": 11}]}";
+  const Compared got = compared(table, 10, baseline);
+  EXPECT_EQ(got.changes, (std::vector<Change>{Change::same, Change::same}));
+  EXPECT_TRUE(got.gone.empty());
+}
+
+TEST(Baseline, GoneRowsAreThoseAtOrAboveThisRunsThreshold) {
+  const std::string before = source("parser", "c") + row("kept", 20) + row("removed", 25) +
+                             row("lowered", 30) + row("was_low", 8) + "  TOTALS\r\n";
+  const std::string after =
+      source("parser", "c") + row("kept", 20) + row("lowered", 9) + row("was_low", 12);
+  const std::string baseline_text = summary_of(before, 5);
+  // At 10, as a baseline made at 10 would say: "was_low" is new, "removed" and "lowered" gone.
+  const Compared got = compared(after, 10, baseline_text);
+  EXPECT_EQ(got.changes, (std::vector<Change>{Change::same, Change::new_routine}));
+  EXPECT_EQ(got.gone, (std::vector<std::string>{"removed", "lowered"}));
+  EXPECT_EQ(got.counts, (ComparisonCounts{.new_routines = 1, .same = 1, .gone = 2}));
+
+  const Comparison at_5 =
+      compare(table_findings(after, 5).rows, 5, read_baseline(baseline_text, "base.json"));
+  EXPECT_EQ(at_5.rows[1], (RowComparison{.change = Change::better, .baseline_complexity = 30}));
+  EXPECT_EQ(at_5.rows[2], (RowComparison{.change = Change::worse, .baseline_complexity = 8}));
+  ASSERT_EQ(at_5.gone.size(), 1u);
+  EXPECT_EQ(
+      at_5.gone[0],
+      (GoneRow{.file = "parser", .ext = "c", .routine = "removed", .complexity = 25, .line = 3}));
+}
+
+}  // namespace
+}  // namespace vorndal

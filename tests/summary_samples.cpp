@@ -1,0 +1,119 @@
+// Writes real summaries, one file each, for the summary's schema test to validate: the example
+// table alone, against its own summary, changed against the summary of the earlier version, and
+// names that are not UTF-8 or stand above every source-file line.
+//
+//   summary_samples FIXTURES_DIR OUT_DIR
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "report/baseline.h"
+#include "report/summary_document.h"
+#include "support/table_findings.h"
+
+namespace vorndal {
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  if (!out.flush()) throw std::runtime_error("cannot write " + path);
+}
+
+// The summary of `table` at `threshold`, compared with `baseline_text` when it is not empty.
+std::string summary(const std::string& table, Integer threshold,
+                    const std::string& baseline_text = {}) {
+  const TableFindings findings = table_findings(table, threshold);
+  SummaryFacts facts{.tool_version = "1.0.0",
+                     .table = "T.TBL",
+                     .threshold = threshold,
+                     .language = SourceLanguage::c,
+                     .routines = static_cast<std::uint64_t>(findings.profile.module_count),
+                     .range_counts = {},
+                     .at_or_above = findings.rows.size(),
+                     .rows = findings.rows,
+                     .comparison = nullptr};
+  for (std::size_t i = 0; i < facts.range_counts.size(); ++i) {
+    facts.range_counts[i] = static_cast<std::uint64_t>(findings.profile.counters[i]);
+  }
+  if (baseline_text.empty()) return summary_document(facts);
+  const Baseline baseline = read_baseline(baseline_text, "base.json");
+  const Comparison comparison = compare(findings.rows, threshold, baseline);
+  const SummaryComparison with{.file = baseline.file,
+                               .threshold = baseline.threshold,
+                               .rows = comparison.rows,
+                               .counts = comparison.counts,
+                               .gone = comparison.gone};
+  facts.comparison = &with;
+  return summary_document(facts);
+}
+
+// The summary as it was written before summaries had a version.
+std::string earlier_summary(const std::string& table, Integer threshold) {
+  nlohmann::json earlier = nlohmann::json::parse(summary(table, threshold));
+  earlier.erase("version");
+  earlier.erase("tool");
+  for (nlohmann::json& row : earlier["rows"]) {
+    row.erase("ext");
+    row.erase("columns");
+  }
+  return earlier.dump();
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  if (at == std::string::npos) throw std::runtime_error("no '" + from + "' in the table");
+  return text.replace(at, from.size(), to);
+}
+
+void write_samples(const std::string& fixtures, const std::string& out) {
+  const std::string example = read_file(fixtures + "/EXAMPLE.TBL");
+  write_file(out + "/alone.json", summary(example, 10));
+  write_file(out + "/against_itself.json", summary(example, 10, summary(example, 10)));
+
+  // parse_expr grows, parse_stmt shrinks, next_token goes, parse_new comes.
+  std::string changed = replaced(example, "  parse_expr     14", "  parse_expr     15");
+  changed = replaced(changed, "  parse_stmt     57", "  parse_stmt     50");
+  changed = replaced(changed, "  next_token    123", "  next_token      1");
+  changed = replaced(changed, "lexer ",
+                     "  parse_new      33   40      12   14     15      1      1      "
+                     "17 10  10\r\nlexer ");
+  write_file(out + "/changed.json", summary(changed, 10, earlier_summary(example, 10)));
+  write_file(out + "/changed_v2.json", summary(changed, 10, summary(example, 5)));
+
+  const std::string odd_names =
+      "  before_any     12   14       x   58     62      9     11      82 11  13\r\n"
+      "caf\xe9 \x01tab\t\"q\\       c\r\n"
+      "  ol\xe9_latin1     30\r\n"
+      "fran\xc3\xa7ois.c\r\n"
+      "  na\xc3\xafve         31\r\n"
+      "  TOTALS\r\n";
+  write_file(out + "/odd_names.json", summary(odd_names, 1, earlier_summary(odd_names, 1)));
+  write_file(out + "/empty.json", summary("  TOTALS\r\n", 0, summary("  TOTALS\r\n", 0)));
+}
+
+}  // namespace
+}  // namespace vorndal
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fputs("usage: summary_samples FIXTURES_DIR OUT_DIR\n", stderr);
+    return 2;
+  }
+  try {
+    vorndal::write_samples(argv[1], argv[2]);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "summary_samples: %s\n", failure.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,25 @@
+#include "support/table_findings.h"
+
+#include <optional>
+#include <stdexcept>
+
+#include "support/scan_record.h"
+
+namespace vorndal {
+
+TableFindings table_findings(std::string_view table, Integer threshold) {
+  const ScanRecord scan = record_scan(table, threshold, {});
+  if (!scan.failure.empty()) throw std::runtime_error("table scan failed: " + scan.failure);
+  TableFindings findings{.profile = scan.profile, .rows = {}};
+  std::optional<SourceFileName> latest;
+  for (const ScanRecord::Seen& seen : scan.seen) {
+    if (seen.routine) {
+      findings.rows.push_back(routine_record(seen.line_number, seen.text, seen.complexity, latest));
+    } else {
+      latest = source_file_name(seen.text);
+    }
+  }
+  return findings;
+}
+
+}  // namespace vorndal
