@@ -13,17 +13,13 @@
 #include <vector>
 
 #include "report/summary_document.h"
+#include "support/fixtures.h"
 #include "support/table_findings.h"
 
 namespace vorndal {
 namespace {
 
 using json = nlohmann::json;
-
-std::string fixture(const char* name) {
-  std::ifstream in(std::string(VORNDAL_FIXTURES) + "/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A routine row of the table with complexity `cmp`, and a source-file line.
 std::string row(const std::string& name, int cmp) {
