@@ -76,11 +76,12 @@ std::string find_path(std::string_view spelled) {
   return path;
 }
 
-TableFile open_table(const FileName& name, std::string_view path_variable) {
+TableFile open_table(const FileName& name, std::string_view path_variable,
+                     const FileIdentity& standard_input) {
   if (name.normalised.empty()) throw BadName("no table name");
   if (is_console_name(name.normalised)) {
     TableFile table;
-    table.identity = identity_of(STDIN_FILENO);
+    table.identity = standard_input;
     table.opened_name = name.normalised;
     table.from_standard_input = true;
     return table;
@@ -104,24 +105,26 @@ TableFile open_table(const FileName& name, std::string_view path_variable) {
 }
 
 File create_report(const FileName& name, const TableFile& table, const FileIdentity& answers,
-                   Emptying emptying) {
+                   FileIdentity& identity) {
   if (name.normalised.empty()) throw BadName("no report name");
   if (is_device_name(name.normalised)) throw BadName("device is no report");
   if (name.normalised == table.opened_name) throw FileRefused("report named as the table", 0);
 
   const std::string path = find_path(name.spelled);
+  const Place place{.file = path};
   // Opened without emptying and without waiting for a reader, so that the checks below come first.
   File file(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
-  if (!file.is_open()) throw_system_failure<FileRefused>("open");
-  const FileIdentity report = identity_of(file.fd());
-  if (report.same_file(table.identity)) throw FileRefused("report is the table file", 0);
+  if (!file.is_open()) throw_system_failure<FileRefused>("open", place);
+  const FileIdentity report = identity_of(file.fd(), path);
+  if (report.same_file(table.identity)) throw FileRefused("report is the table file", 0, place);
   if (answers.is_regular() && report.same_file(answers)) {
-    throw FileRefused("report is the file standard input reads", 0);
+    throw FileRefused("report is the file standard input reads", 0, place);
   }
-  clear_nonblocking(file.fd());
-  if (emptying == Emptying::at_once && report.is_regular() && ::ftruncate(file.fd(), 0) != 0) {
-    throw_system_failure<FileRefused>("ftruncate");
+  clear_nonblocking(file.fd(), path);
+  if (report.is_regular() && ::ftruncate(file.fd(), 0) != 0) {
+    throw_system_failure<FileRefused>("ftruncate", place);
   }
+  identity = report;
   return file;
 }
 
@@ -136,7 +139,7 @@ TemporaryReport::TemporaryReport() {
       name_ = std::move(name);
       return;
     }
-    if (errno != EEXIST) throw_system_failure<FileRefused>("open");
+    if (errno != EEXIST) throw_system_failure<FileRefused>("open", Place{.file = name});
   }
   throw FileRefused("every temporary report name is taken", EEXIST);
 }
@@ -148,7 +151,7 @@ TemporaryReport::~TemporaryReport() {
 void TemporaryReport::remove() {
   if (name_.empty()) return;
   while (::unlink(name_.c_str()) != 0) {
-    if (errno != EINTR) throw_system_failure<FileRefused>("unlink");
+    if (errno != EINTR) throw_system_failure<FileRefused>("unlink", Place{.file = name_});
   }
   name_.clear();
 }
