@@ -218,7 +218,9 @@ File open_table(const CommandLine& command, const FileIdentity& standard_input,
 }
 
 // The report, then the summary: everything written before anything is renamed into place, so
-// that a run that fails anywhere leaves every existing file as it was.
+// that a run that fails anywhere before leaves every existing file as it was. The two renames
+// cannot be one step: the summary goes first, so that should the report's rename fail, the old
+// report stands all the same, beside the new summary.
 int make_report(CommandLineRun& run) {
   const CommandLine& command = run.command;
   const FileIdentity standard_input = standard_input_identity();
@@ -270,8 +272,8 @@ int make_report(CommandLineRun& run) {
   // The table is closed before anything is renamed, so that a failure there leaves every
   // existing file as it was.
   run.table_file.close(table_label(command));
-  run.report->put_in_place();
   if (run.summary) run.summary->put_in_place();
+  run.report->put_in_place();
   return command.fail_at_threshold && summary.rows() > 0 ? exit_at_threshold : exit_complete;
 }
 
