@@ -455,6 +455,10 @@ std::vector<std::string> violations(const Scenario& scenario, const Fault* fault
     if (status == 2 ? !(whole || cut) : !told.empty()) {
       fail("standard error holds \"" + outcome.errors + "\"");
     }
+    // Every call swept here concerns a file, which the diagnostic names before the call.
+    if (fault != nullptr && told.starts_with(std::string(prefix) + fault->kind + ": ")) {
+      fail("the diagnostic names no file: \"" + outcome.errors + "\"");
+    }
     if (scenario.report == Report::standard_output) {
       if (complete ? outcome.output != complete_report
                    : !is_prefix(outcome.output, complete_report)) {
