@@ -89,7 +89,7 @@ TEST(CommandLine, ReportsEqualTheDialogues) {
        .threshold = "10",
        .language = "C",
        .arguments = {"-t10", "-o", "R.RPT", "T.TBL"},
-       .earlier = fixture("EXAMPLE.RPT") + std::string(5000, '~') + "\r\n"},
+       .earlier = fixture("EXAMPLE.RPT") + std::string(300, '~') + "\r\n"},
       {.what = "threshold 0, Ada, options after the operand",
        .table = example,
        .threshold = "0",
