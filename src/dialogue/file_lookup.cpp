@@ -23,10 +23,17 @@ bool exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// The single entry of `directory` equal to `component` ignoring letter case, if there is one.
+// The single entry of `directory` equal to `component` ignoring letter case, if there is one. A
+// directory that is not there, or may be searched but not listed, has none: its entries can only
+// be named exactly. Throws FileRefused placed at the directory when it cannot be listed otherwise,
+// or its listing is cut short: a match missed would change the file the run uses.
 std::optional<std::string> match_in(const std::string& directory, std::string_view component) {
-  const Directory dir(::opendir(directory.empty() ? "." : directory.c_str()));
-  if (dir == nullptr) return std::nullopt;
+  const char* const listed = directory.empty() ? "." : directory.c_str();
+  const Directory dir(::opendir(listed));
+  if (dir == nullptr) {
+    if (errno == ENOENT || errno == ENOTDIR || errno == EACCES) return std::nullopt;
+    throw_system_failure<FileRefused>("opendir", Place{.file = listed});
+  }
   std::optional<std::string> found;
   int matches = 0;
   errno = 0;
@@ -36,8 +43,8 @@ std::optional<std::string> match_in(const std::string& directory, std::string_vi
       ++matches;
     }
   }
-  // A listing cut short by an error may have missed a second match.
-  if (errno != 0 || matches != 1) return std::nullopt;
+  if (errno != 0) throw_system_failure<FileRefused>("readdir", Place{.file = listed});
+  if (matches != 1) return std::nullopt;
   return found;
 }
 

@@ -23,7 +23,7 @@ struct TableFile {
 
 /// The path of the entry that `spelled` names, each component matched exactly or else ignoring
 /// letter case. A component that matches nothing keeps its spelling, so the path names a file that
-/// does not exist (yet).
+/// does not exist (yet). Throws FileRefused when a directory that is there cannot be listed.
 std::string find_path(std::string_view spelled);
 
 /// Opens the table named by `name`. "CON:", "KBD:" and "STI:" stand for standard input, whose
