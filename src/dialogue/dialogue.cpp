@@ -33,8 +33,9 @@ class NegativeThreshold : public Failure {
   NegativeThreshold() : Failure("negative threshold") {}
 };
 
-// The report writer's buffer: the report is written in whole pieces of this size.
-constexpr std::size_t report_capacity = std::size_t{256} * 1024;
+// The report writer's buffer: the report is written in whole pieces of this size, few enough that
+// the cost of a write call vanishes beside the copying.
+constexpr std::size_t report_capacity = std::size_t{512} * 1024;
 
 constexpr std::string_view standard_input_name = "standard input";
 constexpr std::string_view standard_output_name = "standard output";
