@@ -35,6 +35,7 @@ TEST(CommandLine, ReportsEqualTheDialogues) {
     std::string threshold;  // the dialogue's answers
     std::string language;
     std::vector<std::string> arguments;  // the same, on the command line
+    std::string earlier = "";            // the report before the command line's run, if any
     std::string report = "R.RPT";        // the report `arguments` name
   } cases[] = {
       {.what = "worked example",
@@ -42,6 +43,12 @@ TEST(CommandLine, ReportsEqualTheDialogues) {
        .threshold = "10",
        .language = "C",
        .arguments = {"-t10", "-o", "R.RPT", "T.TBL"}},
+      {.what = "over a longer earlier report, of which nothing stays",
+       .table = example,
+       .threshold = "10",
+       .language = "C",
+       .arguments = {"-t10", "-o", "R.RPT", "T.TBL"},
+       .earlier = fixture("EXAMPLE.RPT") + std::string(300, '~') + "\r\n"},
       {.what = "threshold 0, Ada, options after the operand",
        .table = example,
        .threshold = "0",
@@ -78,6 +85,7 @@ TEST(CommandLine, ReportsEqualTheDialogues) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
     dir.put("T.TBL", c.table);
+    if (!c.earlier.empty()) dir.put(c.report, c.earlier);
     const RunResult result = run_tool(dir, {.arguments = c.arguments});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.console, "") << "no banner, no prompts";

@@ -174,7 +174,7 @@ std::string page_text(const SamplePage& page) {
   {
     Output out(sink, 1 << 16);
     write_html_page(out, page.data());
-    out.finish();
+    out.flush();
   }
   return sink.text;
 }

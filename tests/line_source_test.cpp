@@ -224,7 +224,7 @@ TEST(LineSource, BlockBoundariesInARealFile) {
     std::string bytes;
     const File file = table_of_three_blocks(bytes);
     ASSERT_TRUE(file.is_open());
-    FdStream at_once(file.fd());
+    FdStream at_once(file.fd(), false, "table");
     BackgroundStream read_ahead(file.fd());
     LineSource file_source(ahead ? static_cast<ByteStream&>(read_ahead) : at_once, table_block);
     MemoryStream from_memory(bytes);
@@ -288,7 +288,7 @@ TEST(LineSource, ConsoleReadsTakeNothingBeyondTheAnswer) {
   ASSERT_EQ(::write(writer.fd(), typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
   writer.close();
 
-  FdStream stream(reader.fd());
+  FdStream stream(reader.fd(), true, "standard input");
   LineSource source(stream, console_block);
   LineBuffer buffer = blank_line;
   read_line(source, buffer);
@@ -301,7 +301,7 @@ TEST(LineSource, ConsoleReadsTakeNothingBeyondTheAnswer) {
 TEST(LineSource, ReadingADirectoryIsAReadError) {
   File directory(::open("/", O_RDONLY | O_DIRECTORY));
   ASSERT_TRUE(directory.is_open());
-  FdStream stream(directory.fd());
+  FdStream stream(directory.fd(), false, "table");
   LineSource source(stream, table_block);
   LineBuffer buffer = blank_line;
   EXPECT_THROW(read_line(source, buffer), ReadError);

@@ -1,9 +1,9 @@
 #include "command_line/command_line.h"
 
-#include <fcntl.h>
 #include <getopt.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <limits>
@@ -100,21 +100,18 @@ struct CommandLine {
   bool fail_at_threshold = false;
 };
 
-// How far the run has come, so that the one handler can tell what a failure concerns.
-enum class Stage { options, outputs, scan, finish, closing_table };
+constexpr std::string_view standard_output_name = "standard output";
+constexpr std::string_view standard_error_name = "standard error";
 
 // Everything a run holds, in the order it comes into being, so that it goes in the reverse order:
 // the outputs, with their temporary files, before the table.
 struct CommandLineRun {
   CommandLine command;
-  Stage stage = Stage::options;
-  std::string writing = "standard output";  // what a write error concerns
-  File table_file;                          // not open when the table is standard input
+  File table_file;  // not open when the table is standard input
   std::optional<ReplacedFile> report;
   std::optional<ReplacedFile> summary;
   LineBuffer line_buffer = blank_line;
   ComplexityProfile profile;
-  ScanPosition position;
 };
 
 // The option as it was written, for a diagnostic: "--output" (without "=...") or "-o".
@@ -198,19 +195,21 @@ std::string table_description(const CommandLine& command) {
   return command.table == "-" ? "table on standard input" : "table " + quoted(command.table);
 }
 
-// The table's name before a line number: as given, or "standard input".
+// The name failures concerning the table carry: as given, or "standard input".
 std::string table_label(const CommandLine& command) {
   return command.table == "-" ? "standard input" : command.table;
 }
 
 // Opens the table as named, without waiting for the writer of a FIFO (signals are held off
-// during an open), then lets reads wait as usual. Returns a closed File for standard input.
-File open_table(const CommandLine& command, FileIdentity& identity) {
+// during an open), then lets reads wait as usual, and sets `identity` to the table's. Returns a
+// closed File for standard input, whose identity is `standard_input`.
+File open_table(const CommandLine& command, const FileIdentity& standard_input,
+                FileIdentity& identity) {
   if (command.table == "-") {
-    if (::fcntl(STDIN_FILENO, F_GETFD) < 0) {
-      throw Refusal(cannot("read " + table_description(command), errno));
+    if (standard_input.mode == 0) {
+      throw Refusal(cannot("read " + table_description(command), EBADF));
     }
-    identity = identity_of(STDIN_FILENO);
+    identity = standard_input;
     return File();
   }
   File file = open_for_reading(command.table.c_str(), identity);
@@ -219,15 +218,16 @@ File open_table(const CommandLine& command, FileIdentity& identity) {
 }
 
 // The report, then the summary: everything written before anything is renamed into place, so
-// that a run that fails anywhere leaves every existing file as it was.
+// that a run that fails anywhere before leaves every existing file as it was. The two renames
+// cannot be one step: the summary goes first, so that should the report's rename fail, the old
+// report stands all the same, beside the new summary.
 int make_report(CommandLineRun& run) {
   const CommandLine& command = run.command;
+  const FileIdentity standard_input = standard_input_identity();
   FileIdentity table_identity;
-  run.table_file = open_table(command, table_identity);
+  run.table_file = open_table(command, standard_input, table_identity);
 
-  run.stage = Stage::outputs;
-  const ProtectedFiles protected_files{.table = table_identity,
-                                       .standard_input = standard_input_file()};
+  const ProtectedFiles protected_files{.table = table_identity, .standard_input = standard_input};
   run.report.emplace(command.report, "report", protected_files, output_capacity);
   if (command.summary) {
     run.summary.emplace(*command.summary, "summary", protected_files, output_capacity);
@@ -239,46 +239,65 @@ int make_report(CommandLineRun& run) {
     }
   }
 
-  run.stage = Stage::scan;
-  run.writing = run.report->description();
   RunSummary summary(command.summary.has_value());
   // The summary and the threshold gate need the rows; a run that asks for neither pays nothing.
   ScanObserver* const observer = command.summary || command.fail_at_threshold ? &summary : nullptr;
   {
     const std::unique_ptr<ByteStream> table_bytes =
-        table_stream(run.table_file.is_open() ? run.table_file.fd() : STDIN_FILENO);
+        table_stream(run.table_file.is_open() ? run.table_file.fd() : STDIN_FILENO,
+                     may_block(table_identity), table_label(command));
     LineSource table(*table_bytes, table_block);
     const ReportSettings settings{
         .threshold = command.threshold, .language = command.language, .title_name = command.table};
-    write_report(table, run.report->output(), settings, run.line_buffer, run.profile, run.position,
-                 observer);
+    // TEMPORARY, until the scan places its own BadNumber and CounterOverflow at the table's name
+    // and line: the integrator deletes this catch and `position` when merging the scan's branch.
+    ScanPosition position;
+    try {
+      write_report(table, run.report->output(), settings, run.line_buffer, run.profile, position,
+                   observer);
+    } catch (const BadNumber& bad) {
+      throw BadNumber(bad.text(), bad.out_of_range(),
+                      Place{.file = table_label(command), .line = position.line_number});
+    } catch (const CounterOverflow&) {
+      throw CounterOverflow(Place{.file = table_label(command), .line = position.line_number});
+    }
   }
 
-  run.stage = Stage::finish;
   run.report->finish();
   if (run.summary) {
-    run.writing = run.summary->description();
     summary.write(run.summary->output(), command.table, command.threshold, command.language,
                   run.profile);
     run.summary->finish();
   }
   // The table is closed before anything is renamed, so that a failure there leaves every
   // existing file as it was.
-  run.stage = Stage::closing_table;
-  run.table_file.close();
-  run.report->put_in_place();
+  run.table_file.close(table_label(command));
   if (run.summary) run.summary->put_in_place();
+  run.report->put_in_place();
   return command.fail_at_threshold && summary.rows() > 0 ? exit_at_threshold : exit_complete;
 }
 
-void write_to(int fd, std::string_view text) {
-  FdSink sink(fd);
-  sink.write(text);
+// Writes help or version text to standard output.
+void show(std::string_view text) {
+  FdSink(STDOUT_FILENO, may_block(standard_identity(STDOUT_FILENO, standard_output_name)),
+         std::string(standard_output_name))
+      .write(text);
 }
 
+// Writes one diagnostic (and, for a usage error, the hint on the line after it) to standard error.
+// The run has failed already; should standard error's identity not be read, the lines are written
+// all the same, as to a file that may block, which gives the same bytes: there is nowhere else to
+// tell that failure.
 void tell(const std::string& diagnostic) {
   try {
-    write_to(STDERR_FILENO, "vorndal-filter: " + diagnostic + "\n");
+    bool blocks = true;
+    try {
+      blocks = may_block(standard_identity(STDERR_FILENO, standard_error_name));
+    } catch (const Failure&) {
+      // As said above.
+    }
+    FdSink(STDERR_FILENO, blocks, std::string(standard_error_name))
+        .write("vorndal-filter: " + diagnostic + "\n");
   } catch (...) {
     // Standard error itself is gone; the exit status still tells.
   }
@@ -293,45 +312,65 @@ std::string number_problem(const std::string& what, const std::string& text, boo
   return subject + " is more than " + std::to_string(std::numeric_limits<Integer>::max());
 }
 
+// "big.tbl: ", "big.tbl:37: ": the place a failure names before what it says; nothing when it
+// concerns no file.
+std::string place_prefix(const Place& place) {
+  if (place.file.empty()) return "";
+  if (place.line == 0) return place.file + ": ";
+  return place.file + ":" + std::to_string(place.line) + ": ";
+}
+
+// How a diagnostic names the output a failure's file is, from the name the failure carries:
+// "report 'out.rpt'", "summary on standard output"; nothing when the file is no output.
+std::optional<std::string> output_named(const CommandLine& command, const std::string& file) {
+  if (file == output_label(command.report)) return output_description("report", command.report);
+  if (command.summary && file == output_label(*command.summary)) {
+    return output_description("summary", *command.summary);
+  }
+  return std::nullopt;
+}
+
 // The one handler: called from within a catch block, it turns the failure being handled into its
-// diagnostic on standard error and returns the exit status.
-int handle_failure(const CommandLineRun& run) {
-  const std::string place =
-      table_label(run.command) + ":" + std::to_string(run.position.line_number) + ": ";
+// diagnostic on standard error and returns the exit status. It only words what the failure
+// carries: the file it concerns, with the line for the table, and what went wrong.
+int handle_failure(const CommandLine& command) {
   try {
     throw;
   } catch (const Interrupted&) {
     return exit_interrupted;
   } catch (const UsageError& usage) {
-    tell(usage.diagnostic());
-    try {
-      write_to(STDERR_FILENO, std::string(help_hint) + "\n");
-    } catch (...) {
-      // As above.
-    }
+    tell(usage.diagnostic() + "\n" + std::string(help_hint));
   } catch (const Refusal& refusal) {
     tell(refusal.diagnostic());
   } catch (const NothingToRead&) {
-    tell(number_problem("threshold", run.command.threshold_text, false));
+    tell(number_problem("threshold", command.threshold_text, false));
   } catch (const BadNumber& bad) {
-    if (run.stage == Stage::options) {
-      tell(number_problem("threshold", run.command.threshold_text, bad.out_of_range()));
+    if (bad.place().line > 0) {
+      tell(place_prefix(bad.place()) +
+           number_problem("complexity field", bad.text(), bad.out_of_range()));
     } else {
-      tell(place + number_problem("complexity field", bad.text(), bad.out_of_range()));
+      tell(number_problem("threshold", command.threshold_text, bad.out_of_range()));
     }
-  } catch (const CounterOverflow&) {
-    tell(place + "more than " + std::to_string(std::numeric_limits<Integer>::max()) +
-         " routines to count");
+  } catch (const CounterOverflow& overflow) {
+    tell(place_prefix(overflow.place()) + "more than " +
+         std::to_string(std::numeric_limits<Integer>::max()) + " routines to count");
   } catch (const ReadError& error) {
-    tell(cannot("read " + table_description(run.command), error.error_number()));
-  } catch (const WriteError& error) {
-    if (run.stage == Stage::closing_table) {
-      tell(cannot("close " + table_description(run.command), error.error_number()));
+    if (error.place().file == table_label(command)) {
+      tell(cannot("read " + table_description(command), error.error_number()));
     } else {
-      tell(cannot("write " + run.writing, error.error_number()));
+      tell(place_prefix(error.place()) + error.what());
+    }
+  } catch (const WriteError& error) {
+    // The table is never written: a write error placed at it is the failure of its close.
+    if (const std::optional<std::string> output = output_named(command, error.place().file)) {
+      tell(cannot("write " + *output, error.error_number()));
+    } else if (error.place().file == table_label(command)) {
+      tell(cannot("close " + table_description(command), error.error_number()));
+    } else {
+      tell(place_prefix(error.place()) + error.what());
     }
   } catch (const Failure& failure) {
-    tell(failure.what());
+    tell(place_prefix(failure.place()) + failure.what());
   } catch (const std::exception& other) {
     tell(other.what());  // out of memory, for one: still a failure, never a crash
   }
@@ -347,16 +386,16 @@ int run_command_line(int argc, const char* const* argv) {
     parse_command_line(argc, argv, run.command);
     switch (run.command.action) {
       case CommandLine::Action::help:
-        write_to(STDOUT_FILENO, help_text);
+        show(help_text);
         return exit_complete;
       case CommandLine::Action::version:
-        write_to(STDOUT_FILENO, "vorndal-filter " VORNDAL_VERSION "\n");
+        show("vorndal-filter " VORNDAL_VERSION "\n");
         return exit_complete;
       case CommandLine::Action::report:
         return make_report(run);
     }
   } catch (...) {
-    return handle_failure(run);
+    return handle_failure(run.command);
   }
   return exit_failed;
 }

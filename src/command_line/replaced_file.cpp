@@ -134,18 +134,28 @@ File create_temporary(const std::string& target, bool replacing, const std::stri
 
 }  // namespace
 
-ReplacedFile::ReplacedFile(const std::string& name, std::string_view role,
-                           const ProtectedFiles& protected_files, std::size_t capacity) {
+std::string output_label(const std::string& name) {
+  return name == "-" ? "standard output" : name;
+}
+
+std::string output_description(std::string_view role, const std::string& name) {
   const std::string role_text(role);
+  return name == "-" ? role_text + " on standard output" : role_text + " " + quoted(name);
+}
+
+ReplacedFile::ReplacedFile(const std::string& name, std::string_view role,
+                           const ProtectedFiles& protected_files, std::size_t capacity)
+    : description_(output_description(role, name)) {
+  const std::string role_text(role);
+  const std::string label = output_label(name);
   if (name == "-") {
-    description_ = role_text + " on standard output";
     File out(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0));
     if (!out.is_open()) throw Refusal(cannot("write " + description_, errno));
-    refuse_protected(identity_of(out.fd()), protected_files, description_);
-    file_.emplace(std::move(out), capacity);
+    const FileIdentity identity = identity_of(out.fd(), label);
+    refuse_protected(identity, protected_files, description_);
+    file_.emplace(std::move(out), may_block(identity), label, capacity);
     return;
   }
-  description_ = role_text + " " + quoted(name);
   std::optional<struct stat> found;
   target_ = follow_links(name, description_, found);
   if (found && S_ISDIR(found->st_mode)) throw Refusal(cannot("write " + description_, EISDIR));
@@ -156,10 +166,12 @@ ReplacedFile::ReplacedFile(const std::string& name, std::string_view role,
 
   if (found && !S_ISREG(found->st_mode)) {
     File file = open_direct(target_, description_);
-    // The file opened may not be the one examined, should the name have changed in between.
-    refuse_protected(identity_of(file.fd()), protected_files, description_);
-    clear_nonblocking(file.fd());
-    file_.emplace(std::move(file), capacity);
+    // The file opened may not be the one examined, should the name have changed in between; its
+    // kind is the opened one's too.
+    const FileIdentity identity = identity_of(file.fd(), label);
+    refuse_protected(identity, protected_files, description_);
+    clear_nonblocking(file.fd(), label);
+    file_.emplace(std::move(file), may_block(identity), label, capacity);
     return;
   }
   File file = create_temporary(target_, found.has_value(), role_text, temporary_);
@@ -169,7 +181,8 @@ ReplacedFile::ReplacedFile(const std::string& name, std::string_view role,
       throw Refusal(cannot("create " + role_text + " in directory " + quoted(directory_of(target_)),
                            error_number));
     }
-    file_.emplace(std::move(file), capacity, Storing::write_out);
+    // A file made new for this run (O_EXCL): a regular one, which never makes the tool wait.
+    file_.emplace(std::move(file), false, label, capacity);
   } catch (...) {
     // No destructor runs for a file not fully made: the temporary file goes here.
     ::unlink(temporary_.c_str());

@@ -18,6 +18,14 @@
 
 namespace vorndal {
 
+/// The name failures concerning the output `name` carry: the name as given, "standard output" for
+/// "-".
+std::string output_label(const std::string& name);
+
+/// How diagnostics name the output `name` of `role` ("report", "summary"): "report 'out.rpt'",
+/// "report on standard output".
+std::string output_description(std::string_view role, const std::string& name);
+
 /// One output, open for writing.
 class ReplacedFile {
  public:
@@ -27,7 +35,9 @@ class ReplacedFile {
   /// such as the terminal a table is typed on), and a directory. A new file
   /// gets mode 0666 less the umask, a replacing one the permission bits of the file it replaces.
   /// Throws Refusal with the diagnostic, naming the directory when no file can be created in it;
-  /// Interrupted while waiting for the reader of a FIFO.
+  /// FileRefused placed at the output's label when the opened file's identity cannot be read or
+  /// its writes cannot be made to wait; Interrupted while waiting for the reader of a FIFO. Its
+  /// WriteErrors are placed at the label.
   ReplacedFile(const std::string& name, std::string_view role,
                const ProtectedFiles& protected_files, std::size_t capacity);
   ReplacedFile(const ReplacedFile&) = delete;
@@ -42,8 +52,9 @@ class ReplacedFile {
   const std::optional<FileIdentity>& replaces() const { return replaces_; }
   const std::string& target() const { return target_; }
 
-  /// Hands on everything written and closes the file; a temporary file is first made durable, so
-  /// that the rename never puts an incomplete file in place. Throws WriteError, Interrupted.
+  /// Hands on everything written and closes the file; a temporary file is first made durable
+  /// (fsync), so that the rename never puts an incomplete file in place. Throws WriteError,
+  /// Interrupted.
   void finish();
   /// Renames the finished temporary file over the name; nothing to do for a direct output.
   /// Throws Refusal.

@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <optional>
+#include <string>
 
 #include "dialogue/file_lookup.h"
 #include "dialogue/name_rules.h"
@@ -11,10 +12,12 @@
 #include "filter/table_filter.h"
 #include "report/text_report.h"
 #include "run/exit_status.h"
+#include "run/protected_files.h"
 #include "run/report_file.h"
 #include "run/report_run.h"
 #include "text/byte_stream.h"
 #include "text/failure.h"
+#include "text/file_descriptor.h"
 #include "text/integer_text.h"
 #include "text/interrupts.h"
 #include "text/line_source.h"
@@ -30,8 +33,12 @@ class NegativeThreshold : public Failure {
   NegativeThreshold() : Failure("negative threshold") {}
 };
 
-// Each of the report writer's two buffers; the background writer stores one while the other fills.
-constexpr std::size_t report_capacity = std::size_t{256} * 1024;
+// The report writer's buffer: the report is written in whole pieces of this size, few enough that
+// the cost of a write call vanishes beside the copying.
+constexpr std::size_t report_capacity = std::size_t{512} * 1024;
+
+constexpr std::string_view standard_input_name = "standard input";
+constexpr std::string_view standard_output_name = "standard output";
 
 constexpr std::string_view banner[] = {
     "    Tool to parse the VORNDAL output files for all routines",
@@ -46,6 +53,7 @@ constexpr std::string_view failure_message =
 // Everything a run holds, in the order it comes into being, so that it goes in the reverse order:
 // the report is closed before the temporary report is removed.
 struct DialogueState {
+  FileIdentity standard_input;  // read once, before the first answer: the answers, maybe the table
   LineBuffer line_buffer = blank_line;
   LineBuffer table_name = blank_line;
   TableFile in_file;
@@ -59,7 +67,10 @@ struct DialogueState {
 
 class Questions {
  public:
-  explicit Questions(Output& console) : console_(console), answers_stream_(STDIN_FILENO) {}
+  Questions(Output& console, const FileIdentity& standard_input)
+      : console_(console),
+        answers_stream_(STDIN_FILENO, may_block(standard_input), std::string(standard_input_name)) {
+  }
 
   /// Shows `prompt` (after an empty line, but for the first) and reads the answer.
   void ask(std::string_view prompt, LineBuffer& line_buffer) {
@@ -80,22 +91,27 @@ void ask_questions(Output& console, std::string_view path_variable, DialogueStat
   console.empty_lines(10);
   for (const std::string_view line : banner) console.line(line);
   console.empty_lines(2);
-  Questions questions(console);
+  state.standard_input = standard_input_identity();
+  Questions questions(console, state.standard_input);
 
   questions.ask("Enter VORNDAL table file name ==>  ", state.line_buffer);
-  state.in_file = open_table(normalise_name(state.line_buffer.text()), path_variable);
+  state.in_file =
+      open_table(normalise_name(state.line_buffer.text()), path_variable, state.standard_input);
   state.table_name = state.line_buffer;
   state.line_buffer = blank_line;
 
   questions.ask("Enter name for output file    ==>  ", state.line_buffer);
   if (state.line_buffer.last == 0) {
     state.temporary_report.emplace();
-    state.out_file.emplace(state.temporary_report->take_file(), report_capacity);
+    // A file made new for this run (O_EXCL): a regular one, which never makes the tool wait.
+    state.out_file.emplace(state.temporary_report->take_file(), false,
+                           state.temporary_report->name(), report_capacity);
   } else {
-    // An old report is emptied by the report's writer, alongside the scan.
-    state.out_file.emplace(create_report(normalise_name(state.line_buffer.text()), state.in_file,
-                                         standard_input_file(), Emptying::by_writer),
-                           report_capacity, Storing::empty_first);
+    FileIdentity report;
+    File file = create_report(normalise_name(state.line_buffer.text()), state.in_file,
+                              state.standard_input, report);
+    state.out_file.emplace(std::move(file), may_block(report),
+                           std::string(state.line_buffer.text()), report_capacity);
   }
 
   questions.ask("Enter complexity threshold (e.g., 20)    ==>  ", state.line_buffer);
@@ -111,7 +127,8 @@ void ask_questions(Output& console, std::string_view path_variable, DialogueStat
 void make_report(DialogueState& state) {
   {
     const std::unique_ptr<ByteStream> table_bytes =
-        table_stream(state.in_file.from_standard_input ? STDIN_FILENO : state.in_file.file.fd());
+        table_stream(state.in_file.from_standard_input ? STDIN_FILENO : state.in_file.file.fd(),
+                     may_block(state.in_file.identity), state.in_file.opened_name);
     LineSource table(*table_bytes, table_block);
     const ReportSettings settings{.threshold = state.threshold,
                                   .language = state.language,
@@ -119,14 +136,20 @@ void make_report(DialogueState& state) {
     write_report(table, state.out_file->output(), settings, state.line_buffer, state.profile,
                  state.position);
   }
-  state.in_file.file.close();
+  state.in_file.file.close(state.in_file.opened_name);
   state.out_file->close();
   if (state.temporary_report) state.temporary_report->remove();
 }
 
-void show_failure(Output& console) {
+// Shows the failure message on `console`; when there is none (the console's identity could not be
+// read), on standard output written as a file that may block, which gives the same bytes.
+void show_failure(std::optional<Output>& console) {
   try {
-    console.put(failure_message);
+    if (console) {
+      console->put(failure_message);
+    } else {
+      FdSink(STDOUT_FILENO, true, std::string(standard_output_name)).write(failure_message);
+    }
   } catch (...) {
     // The console itself is gone; the exit status still tells.
   }
@@ -135,13 +158,17 @@ void show_failure(Output& console) {
 }  // namespace
 
 int run_dialogue(std::string_view path_variable) {
-  FdSink console_sink(STDOUT_FILENO);
-  Output console(console_sink, 0);
+  std::optional<FdSink> console_sink;
+  std::optional<Output> console;
   DialogueState state;
   int status = exit_complete;
   try {
+    console_sink.emplace(STDOUT_FILENO,
+                         may_block(standard_identity(STDOUT_FILENO, standard_output_name)),
+                         std::string(standard_output_name));
+    console.emplace(*console_sink, 0);
     catch_interrupts();
-    ask_questions(console, path_variable, state);
+    ask_questions(*console, path_variable, state);
     make_report(state);
   } catch (const std::exception&) {
     // Every Failure, and what the library throws (out of memory, for one): one message for all.

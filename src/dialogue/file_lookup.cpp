@@ -23,10 +23,17 @@ bool exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// The single entry of `directory` equal to `component` ignoring letter case, if there is one.
+// The single entry of `directory` equal to `component` ignoring letter case, if there is one. A
+// directory that is not there, or may be searched but not listed, has none: its entries can only
+// be named exactly. Throws FileRefused placed at the directory when it cannot be listed otherwise,
+// or its listing is cut short: a match missed would change the file the run uses.
 std::optional<std::string> match_in(const std::string& directory, std::string_view component) {
-  const Directory dir(::opendir(directory.empty() ? "." : directory.c_str()));
-  if (dir == nullptr) return std::nullopt;
+  const char* const listed = directory.empty() ? "." : directory.c_str();
+  const Directory dir(::opendir(listed));
+  if (dir == nullptr) {
+    if (errno == ENOENT || errno == ENOTDIR || errno == EACCES) return std::nullopt;
+    throw_system_failure<FileRefused>("opendir", Place{.file = listed});
+  }
   std::optional<std::string> found;
   int matches = 0;
   errno = 0;
@@ -36,8 +43,8 @@ std::optional<std::string> match_in(const std::string& directory, std::string_vi
       ++matches;
     }
   }
-  // A listing cut short by an error may have missed a second match.
-  if (errno != 0 || matches != 1) return std::nullopt;
+  if (errno != 0) throw_system_failure<FileRefused>("readdir", Place{.file = listed});
+  if (matches != 1) return std::nullopt;
   return found;
 }
 
@@ -76,11 +83,12 @@ std::string find_path(std::string_view spelled) {
   return path;
 }
 
-TableFile open_table(const FileName& name, std::string_view path_variable) {
+TableFile open_table(const FileName& name, std::string_view path_variable,
+                     const FileIdentity& standard_input) {
   if (name.normalised.empty()) throw BadName("no table name");
   if (is_console_name(name.normalised)) {
     TableFile table;
-    table.identity = identity_of(STDIN_FILENO);
+    table.identity = standard_input;
     table.opened_name = name.normalised;
     table.from_standard_input = true;
     return table;
@@ -104,24 +112,26 @@ TableFile open_table(const FileName& name, std::string_view path_variable) {
 }
 
 File create_report(const FileName& name, const TableFile& table, const FileIdentity& answers,
-                   Emptying emptying) {
+                   FileIdentity& identity) {
   if (name.normalised.empty()) throw BadName("no report name");
   if (is_device_name(name.normalised)) throw BadName("device is no report");
   if (name.normalised == table.opened_name) throw FileRefused("report named as the table", 0);
 
   const std::string path = find_path(name.spelled);
+  const Place place{.file = path};
   // Opened without emptying and without waiting for a reader, so that the checks below come first.
   File file(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
-  if (!file.is_open()) throw_system_failure<FileRefused>("open");
-  const FileIdentity report = identity_of(file.fd());
-  if (report.same_file(table.identity)) throw FileRefused("report is the table file", 0);
+  if (!file.is_open()) throw_system_failure<FileRefused>("open", place);
+  const FileIdentity report = identity_of(file.fd(), path);
+  if (report.same_file(table.identity)) throw FileRefused("report is the table file", 0, place);
   if (answers.is_regular() && report.same_file(answers)) {
-    throw FileRefused("report is the file standard input reads", 0);
+    throw FileRefused("report is the file standard input reads", 0, place);
   }
-  clear_nonblocking(file.fd());
-  if (emptying == Emptying::at_once && report.is_regular() && ::ftruncate(file.fd(), 0) != 0) {
-    throw_system_failure<FileRefused>("ftruncate");
+  clear_nonblocking(file.fd(), path);
+  if (report.is_regular() && ::ftruncate(file.fd(), 0) != 0) {
+    throw_system_failure<FileRefused>("ftruncate", place);
   }
+  identity = report;
   return file;
 }
 
@@ -136,7 +146,7 @@ TemporaryReport::TemporaryReport() {
       name_ = std::move(name);
       return;
     }
-    if (errno != EEXIST) throw_system_failure<FileRefused>("open");
+    if (errno != EEXIST) throw_system_failure<FileRefused>("open", Place{.file = name});
   }
   throw FileRefused("every temporary report name is taken", EEXIST);
 }
@@ -148,7 +158,7 @@ TemporaryReport::~TemporaryReport() {
 void TemporaryReport::remove() {
   if (name_.empty()) return;
   while (::unlink(name_.c_str()) != 0) {
-    if (errno != EINTR) throw_system_failure<FileRefused>("unlink");
+    if (errno != EINTR) throw_system_failure<FileRefused>("unlink", Place{.file = name_});
   }
   name_.clear();
 }

@@ -6,16 +6,17 @@
 
 namespace vorndal {
 
-/// Files no output may be: the table, and the regular file standard input reads from (mode 0 when
-/// there is none).
+/// Files no output may be: the table, and what standard input reads from when that is a regular
+/// file (its identity is kept whatever its kind, mode 0 when standard input is closed; only a
+/// regular file is protected).
 struct ProtectedFiles {
   FileIdentity table;
   FileIdentity standard_input;
 };
 
-/// The identity of the regular file standard input reads from, so that no report replaces it;
-/// none (mode 0) when standard input is anything else or closed. Throws FileRefused when standard
-/// input is open and its identity cannot be read.
-FileIdentity standard_input_file();
+/// The identity of what standard input reads from, read once per run for every use of it (its
+/// kind, and the protection above); mode 0 when standard input is closed. Throws FileRefused
+/// placed at "standard input" when it is open and its identity cannot be read.
+FileIdentity standard_input_identity();
 
 }  // namespace vorndal

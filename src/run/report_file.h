@@ -3,7 +3,7 @@
 // text for it, owned together so that the text is always stored before the file is closed.
 
 #include <cstddef>
-#include <memory>
+#include <string>
 
 #include "text/byte_stream.h"
 #include "text/file_descriptor.h"
@@ -11,32 +11,31 @@
 
 namespace vorndal {
 
-/// An open report file with its writer.
+/// An open report file with its writer. The file is written as it stands: a report that replaces
+/// an earlier one is emptied where it is opened, before this takes it over.
 class ReportFile {
  public:
-  /// Takes over `file`; the writer collects up to `capacity` bytes before handing them on. A file
-  /// that never makes the tool wait (a regular file) is written from a thread of its own, which
-  /// takes the system's copying off the scan; any other (a pipe, a terminal) is written at once,
-  /// with interrupts let in while it waits.
-  /// A regular file is stored to as `storing` says (see `BackgroundSink`: emptied first, say, with
-  /// a failure to do so a FileRefused thrown where the writer next hands text on).
-  ReportFile(File file, std::size_t capacity, Storing storing = Storing::as_given);
+  /// Takes over `file`, which the user knows as `name` (failures are placed there), with a writer
+  /// that collects up to `capacity` bytes before it hands them on in one piece. `may_block`, from
+  /// the file's identity or its making, tells a pipe or terminal, which is written with interrupts
+  /// let in while it waits, from a regular file, which is written in whole pieces at once.
+  ReportFile(File file, bool may_block, std::string name, std::size_t capacity);
   ReportFile(const ReportFile&) = delete;
   ReportFile& operator=(const ReportFile&) = delete;
   /// Stores what is held and closes the file, ignoring failures: the run is ending already.
-  ~ReportFile();
+  ~ReportFile() = default;
 
   Output& output() { return output_; }
-  int fd() const { return file_.fd(); }
   /// Stores what is held, and waits until the system has it on disk (fsync). Throws WriteError.
   void sync();
   /// Stores what is held, then closes the file. Throws WriteError.
   void close();
 
  private:
+  std::string name_;
   File file_;
-  std::unique_ptr<ByteSink> sink_;
-  Output output_;
+  FdSink sink_;
+  Output output_;  // last: goes first, storing what it holds while the file is still open
 };
 
 }  // namespace vorndal

@@ -1,8 +1,6 @@
 #include "text/byte_stream.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,24 +18,26 @@ namespace vorndal {
 
 namespace {
 
-// One read of up to `n` bytes; nothing when it must be tried again (EINTR, EAGAIN).
-std::optional<std::size_t> try_read(int fd, char* to, std::size_t n) {
+// One read of up to `n` bytes of the file `name`; nothing when it must be tried again (EINTR,
+// EAGAIN).
+std::optional<std::size_t> try_read(int fd, char* to, std::size_t n, const std::string& name) {
   const ssize_t got = ::read(fd, to, n);
   if (got >= 0) return static_cast<std::size_t>(got);
-  if (errno != EINTR && errno != EAGAIN) throw_system_failure<ReadError>("read");
+  if (errno != EINTR && errno != EAGAIN) throw_system_failure<ReadError>("read", Place{name});
   return std::nullopt;
 }
 
 // Reads a file that never makes the tool wait, trying again until the system answers.
-std::size_t read_now(int fd, char* to, std::size_t n) {
+std::size_t read_now(int fd, char* to, std::size_t n, const std::string& name) {
   for (;;) {
-    if (const std::optional<std::size_t> got = try_read(fd, to, n)) return *got;
+    if (const std::optional<std::size_t> got = try_read(fd, to, n, name)) return *got;
   }
 }
 
 }  // namespace
 
-FdStream::FdStream(int fd) : fd_(fd), may_block_(may_block(fd)) {}
+FdStream::FdStream(int fd, bool may_block, std::string name)
+    : fd_(fd), may_block_(may_block), name_(std::move(name)) {}
 
 std::size_t FdStream::read(char* to, std::size_t n) {
   for (;;) {
@@ -46,11 +46,11 @@ std::size_t FdStream::read(char* to, std::size_t n) {
     } else {
       check_interrupt();
     }
-    if (const std::optional<std::size_t> got = try_read(fd_, to, n)) return *got;
+    if (const std::optional<std::size_t> got = try_read(fd_, to, n, name_)) return *got;
   }
 }
 
-BackgroundStream::BackgroundStream(int fd) : fd_(fd) {}
+BackgroundStream::BackgroundStream(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
 
 BackgroundStream::~BackgroundStream() {
   drop_read_ahead();
@@ -67,7 +67,7 @@ std::size_t BackgroundStream::read(char* to, std::size_t n) {
   std::unique_lock lock(mutex_);
   if (ahead_to_ == nullptr) {
     lock.unlock();
-    return read_now(fd_, to, n);
+    return read_now(fd_, to, n, name_);
   }
   assert(ahead_to_ == to && ahead_n_ == n);
   changed_.wait(lock, [this] { return !busy_; });
@@ -112,7 +112,7 @@ void BackgroundStream::read_blocks() {
     std::size_t got = 0;
     std::exception_ptr failure;
     try {
-      got = read_now(fd_, to, n);
+      got = read_now(fd_, to, n, name_);
     } catch (...) {
       failure = std::current_exception();
     }
@@ -124,12 +124,13 @@ void BackgroundStream::read_blocks() {
   }
 }
 
-std::unique_ptr<ByteStream> table_stream(int fd) {
-  if (may_block(fd)) return std::make_unique<FdStream>(fd);
-  return std::make_unique<BackgroundStream>(fd);
+std::unique_ptr<ByteStream> table_stream(int fd, bool may_block, std::string name) {
+  if (may_block) return std::make_unique<FdStream>(fd, true, std::move(name));
+  return std::make_unique<BackgroundStream>(fd, std::move(name));
 }
 
-FdSink::FdSink(int fd) : fd_(fd), may_block_(may_block(fd)) {}
+FdSink::FdSink(int fd, bool may_block, std::string name)
+    : fd_(fd), may_block_(may_block), name_(std::move(name)) {}
 
 void FdSink::write(std::string_view bytes) {
   while (!bytes.empty()) {
@@ -145,87 +146,11 @@ void FdSink::write(std::string_view bytes) {
       bytes.remove_prefix(static_cast<std::size_t>(put));
     } else if (put == 0) {
       errno = ENOSPC;  // nothing stored and no reason given: the disk is full
-      throw_system_failure<WriteError>("write");
+      throw_system_failure<WriteError>("write", Place{name_});
     } else if (errno != EINTR && errno != EAGAIN) {
-      throw_system_failure<WriteError>("write");
+      throw_system_failure<WriteError>("write", Place{name_});
     }
   }
-}
-
-BackgroundSink::BackgroundSink(int fd, Storing storing)
-    : fd_(fd),
-      sink_(fd),
-      writing_out_(storing == Storing::write_out),
-      busy_(storing == Storing::empty_first),
-      thread_([this] { store_pieces(); }) {}
-
-BackgroundSink::~BackgroundSink() {
-  {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !busy_; });
-    ending_ = true;
-  }
-  changed_.notify_all();
-  thread_.join();
-}
-
-void BackgroundSink::write(std::string_view bytes) {
-  {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !busy_; });
-    if (failure_) std::rethrow_exception(failure_);
-    piece_ = bytes;
-    busy_ = true;
-  }
-  changed_.notify_all();
-}
-
-void BackgroundSink::finish() {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return !busy_; });
-  if (failure_) std::rethrow_exception(failure_);
-}
-
-void BackgroundSink::store_pieces() {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    changed_.wait(lock, [this] { return busy_ || ending_; });
-    if (!busy_) return;
-    if (!failure_) {
-      const std::string_view piece = piece_;  // none: the emptying, which comes first
-      lock.unlock();
-      std::exception_ptr failure;
-      try {
-        if (piece.data() == nullptr) {
-          empty_file();
-        } else {
-          sink_.write(piece);
-          if (writing_out_) start_writing_out();
-        }
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      lock.lock();
-      failure_ = failure;
-    }
-    busy_ = false;
-    changed_.notify_all();
-  }
-}
-
-void BackgroundSink::empty_file() {
-  struct stat st;
-  if (::fstat(fd_, &st) != 0) throw_system_failure<FileRefused>("fstat");
-  if (st.st_size == 0) return;
-  if (::ftruncate(fd_, 0) != 0) throw_system_failure<FileRefused>("ftruncate");
-  writing_out_ = true;
-}
-
-void BackgroundSink::start_writing_out() {
-  // Offset 0 and length 0: all of the file; what is written out or under way already is passed.
-  if (::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE) == 0) return;
-  if (errno == EIO || errno == ENOSPC) throw_system_failure<WriteError>("sync_file_range");
-  writing_out_ = false;  // not offered here: the close or the sync writes it out all the same
 }
 
 }  // namespace vorndal

@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -30,16 +31,19 @@ class ByteStream {
   virtual void drop_read_ahead() noexcept {}
 };
 
-/// Reads a file descriptor it does not own. Waits for data with interrupts let in, so that a
-/// terminal or a stalled pipe never hides one; EINTR is not an error.
+/// Reads a file descriptor it does not own, which the user knows as `name` ("standard input" for
+/// that one); a ReadError is placed at `name`. A file that may block (`may_block`, from the file's
+/// identity) is waited for with interrupts let in, so that a terminal or a stalled pipe never
+/// hides one; any other has interrupts checked before each read. EINTR is not an error.
 class FdStream final : public ByteStream {
  public:
-  explicit FdStream(int fd);
+  FdStream(int fd, bool may_block, std::string name);
   std::size_t read(char* to, std::size_t n) override;
 
  private:
   int fd_;
   bool may_block_;
+  std::string name_;
 };
 
 /// Reads a file it does not own that never makes the tool wait (a regular file, a block device),
@@ -48,7 +52,8 @@ class FdStream final : public ByteStream {
 /// reading at once would give them. Interrupts are checked before each read is handed over.
 class BackgroundStream final : public ByteStream {
  public:
-  explicit BackgroundStream(int fd);
+  /// A ReadError is placed at `name`, the file as the user knows it.
+  explicit BackgroundStream(int fd, std::string name = {});
   BackgroundStream(const BackgroundStream&) = delete;
   BackgroundStream& operator=(const BackgroundStream&) = delete;
   /// Drops the read ahead, then ends the thread.
@@ -63,6 +68,7 @@ class BackgroundStream final : public ByteStream {
   void read_blocks();
 
   int fd_;
+  std::string name_;
   std::mutex mutex_;
   std::condition_variable changed_;
   char* ahead_to_ = nullptr;  // the read handed to the thread, while `ahead_to_` is set
@@ -74,82 +80,34 @@ class BackgroundStream final : public ByteStream {
   std::thread thread_;
 };
 
-/// The stream for reading the table at `fd`: a `BackgroundStream` for a file that never makes the
-/// tool wait, an `FdStream` otherwise.
-std::unique_ptr<ByteStream> table_stream(int fd);
+/// The stream for reading the table at `fd`, named `name`: a `BackgroundStream` for a file that
+/// never makes the tool wait, an `FdStream` for one that may block.
+std::unique_ptr<ByteStream> table_stream(int fd, bool may_block, std::string name);
 
 /// A place that stores bytes.
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
-  /// Stores all of `bytes` or throws: WriteError when fewer are stored (a full disk, a closed
-  /// pipe), Interrupted when an interrupt arrives while waiting for a pipe or terminal. A sink may
-  /// store them after it returns, reading `bytes` until the next `write` or `finish`: the caller
-  /// leaves them unchanged until then.
+  /// Stores all of `bytes` before it returns, or throws: WriteError when fewer are stored (a full
+  /// disk, a closed pipe), Interrupted when an interrupt arrives while waiting for a pipe or
+  /// terminal.
   virtual void write(std::string_view bytes) = 0;
-  /// Returns when every byte handed over is stored; throws what storing them threw.
-  virtual void finish() {}
 };
 
-/// Writes to a file descriptor it does not own.
+/// Writes to a file descriptor it does not own, which the user knows as `name` ("standard output"
+/// for that one); a WriteError is placed at `name`. A file that may block (`may_block`, from the
+/// file's identity) is waited for with interrupts let in and written at most PIPE_BUF bytes at a
+/// time, so that a reader that has stopped reading never holds an interrupt off; any other is
+/// written in whole pieces, as large as it is given them.
 class FdSink final : public ByteSink {
  public:
-  explicit FdSink(int fd);
+  FdSink(int fd, bool may_block, std::string name);
   void write(std::string_view bytes) override;
 
  private:
   int fd_;
   bool may_block_;
-};
-
-/// What a `BackgroundSink` does besides storing the pieces in order.
-enum class Storing {
-  as_given,
-  /// Empties the file first, so that no byte of what it held stays after what is stored. A file
-  /// that held bytes is then also written out as below: the system writes out a file emptied and
-  /// written anew when it is closed (so that a crash cannot leave it empty), and doing it piece by
-  /// piece takes that writing off the run's end.
-  empty_first,
-  /// Starts the system's writing to disk of each piece once it is stored, for a file that is
-  /// synced at its end, so that the sync waits for little.
-  write_out,
-};
-
-/// Writes to a regular file it does not own from a thread of its own, one piece at a time, so that
-/// the system's copying of a large report overlaps the scan. Every piece is stored in order and
-/// whole, or storing stops at the first failure, as writing at once would; what follows a failure
-/// is never stored. For files that never make the tool wait: interrupts are not let in here.
-class BackgroundSink final : public ByteSink {
- public:
-  /// A failure to empty the file is a FileRefused; a failure that writing out reports (EIO,
-  /// ENOSPC) is a WriteError, and a file system that does not offer it is written out when it
-  /// closes the file, as it would be.
-  BackgroundSink(int fd, Storing storing);
-  BackgroundSink(const BackgroundSink&) = delete;
-  BackgroundSink& operator=(const BackgroundSink&) = delete;
-  /// Stores what was handed over, then ends the thread; a failure is ignored: the run is ending.
-  ~BackgroundSink() override;
-
-  /// Waits for the piece before, throws its failure (and then every later call does), and hands
-  /// `bytes` to the thread.
-  void write(std::string_view bytes) override;
-  void finish() override;
-
- private:
-  void store_pieces();
-  void empty_file();
-  void start_writing_out();
-
-  int fd_;
-  FdSink sink_;
-  bool writing_out_;  // for the thread only
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::string_view piece_;  // handed over and not yet stored
-  bool busy_ = false;       // `piece_`, or the emptying, is waiting or under way
-  bool ending_ = false;
-  std::exception_ptr failure_;
-  std::thread thread_;  // last: started when everything it uses is ready
+  std::string name_;
 };
 
 }  // namespace vorndal

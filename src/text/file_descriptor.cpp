@@ -5,10 +5,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "text/failure.h"
 
 namespace vorndal {
+
+namespace {
+
+Place place_of(std::string_view name) {
+  return Place{.file = std::string(name)};
+}
+
+}  // namespace
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
@@ -28,10 +37,12 @@ int File::release() {
   return fd;
 }
 
-void File::close() {
+void File::close(std::string_view name) {
   const int fd = release();
   // After EINTR the descriptor is gone on Linux; retrying could close someone else's.
-  if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) throw_system_failure<WriteError>("close");
+  if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) {
+    throw_system_failure<WriteError>("close", place_of(name));
+  }
 }
 
 bool FileIdentity::is_regular() const {
@@ -42,32 +53,43 @@ bool FileIdentity::is_directory() const {
   return S_ISDIR(mode);
 }
 
+bool may_block(const FileIdentity& identity) {
+  return !S_ISREG(identity.mode) && !S_ISBLK(identity.mode);
+}
+
 FileIdentity identity_from(const struct stat& st) {
   return FileIdentity{.device = st.st_dev, .inode = st.st_ino, .mode = st.st_mode};
 }
 
-FileIdentity identity_of(int fd) {
+FileIdentity identity_of(int fd, std::string_view name) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0) throw_system_failure<FileRefused>("fstat");
+  if (::fstat(fd, &st) != 0) throw_system_failure<FileRefused>("fstat", place_of(name));
   return identity_from(st);
+}
+
+FileIdentity standard_identity(int fd, std::string_view name) {
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) return identity_from(st);
+  if (errno == EBADF) return {};
+  throw_system_failure<FileRefused>("fstat", place_of(name));
 }
 
 File open_for_reading(const char* path, FileIdentity& identity) {
   File file(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!file.is_open()) return file;
-  identity = identity_of(file.fd());
+  identity = identity_of(file.fd(), path);
   if (identity.is_directory()) {
     errno = EISDIR;
     return File();
   }
-  clear_nonblocking(file.fd());
+  clear_nonblocking(file.fd(), path);
   return file;
 }
 
-void clear_nonblocking(int fd) {
+void clear_nonblocking(int fd, std::string_view name) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    throw_system_failure<FileRefused>("fcntl");
+    throw_system_failure<FileRefused>("fcntl", place_of(name));
   }
 }
 

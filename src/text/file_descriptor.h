@@ -1,9 +1,13 @@
 #pragma once
-// Ownership of file descriptors, and the two questions the tool asks of an open one: who it is,
-// and how to make it block like an ordinary file.
+// Ownership of file descriptors, and the questions the tool asks of an open one: who it is, of what
+// kind, and how to make it block like an ordinary file. A file's identity, its kind included, is
+// read once, when the file is opened, and handed to whatever needs the kind; a failure to read it
+// fails the run, naming the file, rather than letting a guess choose how the file is used.
 
 #include <sys/stat.h>
 #include <sys/types.h>
+
+#include <string_view>
 
 namespace vorndal {
 
@@ -22,14 +26,16 @@ class File {
   bool is_open() const { return fd_ >= 0; }
   /// Gives up ownership; the descriptor is the caller's to close.
   int release();
-  /// Closes the descriptor; throws WriteError when the system reports that it failed.
-  void close();
+  /// Closes the descriptor; throws WriteError, placed at `name` (the file as the user named it;
+  /// none for a file the user never named), when the system reports that it failed.
+  void close(std::string_view name = {});
 
  private:
   int fd_ = -1;
 };
 
-/// What makes a file the same file under any name: its device and inode, and its kind.
+/// What makes a file the same file under any name: its device and inode, and its kind. Mode 0
+/// stands for no file (a standard descriptor that is closed).
 struct FileIdentity {
   dev_t device = 0;
   ino_t inode = 0;
@@ -42,21 +48,34 @@ struct FileIdentity {
   bool is_directory() const;
 };
 
+/// True when a read or write of the file can wait on someone else: anything but a regular file or
+/// a block device (a pipe, a terminal, a socket, and a closed descriptor, whose first read or
+/// write then tells the failure after a wait that returns at once).
+bool may_block(const FileIdentity& identity);
+
 /// The identity recorded in `st`, as stat, lstat and fstat give it.
 FileIdentity identity_from(const struct stat& st);
 
-/// The identity of the open file `fd`. Throws FileRefused when the system cannot tell it: a file
-/// whose identity is unknown can never be shown to differ from another.
-FileIdentity identity_of(int fd);
+/// The identity of the open file `fd`, which the user knows as `name`. Throws FileRefused placed
+/// at `name` when the system cannot tell it: a file whose identity is unknown can never be shown
+/// to differ from another, nor its kind be known.
+FileIdentity identity_of(int fd, std::string_view name);
+
+/// The identity of a descriptor the tool is given open (standard input, output or error, named
+/// `name`: "standard input"...): none (mode 0) when it is closed, so that its first read or write
+/// tells. Throws FileRefused placed at `name` when it is open and the system cannot tell.
+FileIdentity standard_identity(int fd, std::string_view name);
 
 /// Opens `path` for reading without waiting for the writer of a FIFO, then lets reads wait as
 /// usual, and sets `identity` to the opened file's. A file that cannot be opened, or is a
 /// directory, gives a closed File, errno telling why (EISDIR for a directory). Throws FileRefused
-/// when the opened file's identity cannot be read.
+/// placed at `path` when the opened file's identity cannot be read or its reads cannot be made to
+/// wait.
 File open_for_reading(const char* path, FileIdentity& identity);
 
 /// Makes reads and writes on `fd` wait again, after an open that had to pass O_NONBLOCK so as not
-/// to wait for the other end of a FIFO. Throws FileRefused when the system refuses.
-void clear_nonblocking(int fd);
+/// to wait for the other end of a FIFO. Throws FileRefused placed at `name` when the system
+/// refuses.
+void clear_nonblocking(int fd, std::string_view name);
 
 }  // namespace vorndal

@@ -2,7 +2,6 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <csignal>
@@ -59,13 +58,6 @@ void check_interrupt() {
   const timespec no_wait{0, 0};
   ::ppoll(nullptr, 0, &no_wait, &none);
   if (interrupt_arrived) throw Interrupted{};
-}
-
-bool may_block(int fd) {
-  struct stat st {};
-  // A descriptor that cannot be examined is treated as one that may wait: the safe side.
-  if (::fstat(fd, &st) != 0) return true;
-  return !S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode);
 }
 
 }  // namespace vorndal

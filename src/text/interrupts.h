@@ -21,8 +21,4 @@ void wait_ready(int fd, short events);
 /// files that never make the tool wait, so that a long scan still ends on Ctrl-C.
 void check_interrupt();
 
-/// True when `fd` can make a read or write wait on someone else: anything but a regular file or a
-/// block device.
-bool may_block(int fd);
-
 }  // namespace vorndal

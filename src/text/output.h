@@ -12,25 +12,23 @@
 
 namespace vorndal {
 
-/// Collects text for a sink and hands it on in large pieces. Whatever has been put is handed on by
-/// `flush` and, at the latest, when the writer goes, so that every ending of a run leaves in the
-/// sink exactly what writing each piece at once would have left. After a failed hand-over the
-/// bytes it held are gone, as they would be had they been written at once. It fills two buffers
-/// in turn, so that a sink may go on storing the one handed over while the other fills.
+/// Collects text for a sink in one buffer and hands it on in large whole pieces. Whatever has been
+/// put is handed on by `flush` and, at the latest, when the writer goes, so that every ending of a
+/// run leaves in the sink exactly what writing each piece at once would have left. After a failed
+/// hand-over the bytes it held are gone, as they would be had they been written at once.
 class Output {
  public:
   /// `capacity` 0 hands every piece on at once.
   Output(ByteSink& sink, std::size_t capacity);
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
-  /// Hands on what is held and waits until the sink has stored it; a failure at this point is
-  /// ignored.
+  /// Hands on what is held; a failure at this point is ignored.
   ~Output();
 
   /// Adds text to the current line.
   void put(std::string_view text) {
     if (text.size() <= capacity_ - used_) {
-      std::copy(text.begin(), text.end(), buffer_ + used_);
+      std::copy(text.begin(), text.end(), buffer_.get() + used_);
       used_ += text.size();
     } else {
       put_large(text);
@@ -55,7 +53,7 @@ class Output {
     }
     // The row's bytes, then spaces from where its text ends, then the line end (the spaces may go
     // past it, into room that the next piece overwrites).
-    char* const to = buffer_ + used_;
+    char* const to = buffer_.get() + used_;
     std::memcpy(to, text.data(), width);
     std::memcpy(to + std::min(text.size(), width), spaces.data(), width);
     std::memcpy(to + width, "\r\n", 2);
@@ -70,7 +68,7 @@ class Output {
       line(text);
       return;
     }
-    char* const to = buffer_ + used_;
+    char* const to = buffer_.get() + used_;
     std::memcpy(to, text.data(), width);
     std::memcpy(to + text.size(), "\r\n", 2);
     used_ += text.size() + 2;
@@ -84,10 +82,9 @@ class Output {
   }
   /// Adds `count` empty lines.
   void empty_lines(int count);
-  /// Hands on what is held.
+  /// Hands on what is held, which the sink has stored when this returns; throws what the sink
+  /// throws.
   void flush();
-  /// Hands on what is held and returns when the sink has stored everything; throws its failure.
-  void finish();
 
  private:
   void put_large(std::string_view text);
@@ -95,8 +92,7 @@ class Output {
   ByteSink& sink_;
   std::size_t capacity_;
   std::size_t used_ = 0;
-  std::unique_ptr<char[]> buffers_;  // two of `capacity_` bytes
-  char* buffer_;                     // the one filling
+  std::unique_ptr<char[]> buffer_;  // `capacity_` bytes
 };
 
 }  // namespace vorndal

@@ -63,35 +63,19 @@ enum kind {
   k_mkstemp,
   k_fchmod,
   k_fsync,
-  k_sync_file_range,
   k_dup,
   k_kinds
 };
 
 static const char* const kind_names[k_kinds] = {
-    [k_open] = "open",
-    [k_read] = "read",
-    [k_write] = "write",
-    [k_close] = "close",
-    [k_fstat] = "fstat",
-    [k_lstat] = "lstat",
-    [k_stat] = "stat",
-    [k_ftruncate] = "ftruncate",
-    [k_unlink] = "unlink",
-    [k_fcntl] = "fcntl",
-    [k_ppoll] = "ppoll",
-    [k_poll] = "poll",
-    [k_opendir] = "opendir",
-    [k_readdir] = "readdir",
-    [k_closedir] = "closedir",
-    [k_rename] = "rename",
-    [k_readlink] = "readlink",
-    [k_link] = "link",
-    [k_mkstemp] = "mkstemp",
-    [k_fchmod] = "fchmod",
-    [k_fsync] = "fsync",
+    [k_open] = "open",       [k_read] = "read",           [k_write] = "write",
+    [k_close] = "close",     [k_fstat] = "fstat",         [k_lstat] = "lstat",
+    [k_stat] = "stat",       [k_ftruncate] = "ftruncate", [k_unlink] = "unlink",
+    [k_fcntl] = "fcntl",     [k_ppoll] = "ppoll",         [k_poll] = "poll",
+    [k_opendir] = "opendir", [k_readdir] = "readdir",     [k_closedir] = "closedir",
+    [k_rename] = "rename",   [k_readlink] = "readlink",   [k_link] = "link",
+    [k_mkstemp] = "mkstemp", [k_fchmod] = "fchmod",       [k_fsync] = "fsync",
     [k_dup] = "dup",
-    [k_sync_file_range] = "sync_file_range",
 };
 
 enum phase { before_main, in_main, after_main, phases };
@@ -148,7 +132,6 @@ static int (*real_mkostemp)(char*, int);
 static int (*real_fchmod)(int, mode_t);
 static int (*real_fsync)(int);
 static int (*real_fdatasync)(int);
-static int (*real_sync_file_range)(int, off64_t, off64_t, unsigned);
 static int (*real_dup)(int);
 static int (*real_dup2)(int, int);
 static int (*real_dup3)(int, int, int);
@@ -205,7 +188,6 @@ static void find_real_calls(void) {
   FIND(fchmod);
   FIND(fsync);
   FIND(fdatasync);
-  FIND(sync_file_range);
   FIND(dup);
   FIND(dup2);
   FIND(dup3);
@@ -290,7 +272,7 @@ static void read_configuration(void) {
 // single byte is none (zero bytes is the end of a file or a full disk): that call goes through.
 static int call_fails_to_transfer(enum kind kind, const char* name, size_t asked) {
   if (!found) find_real_calls();  // a call from a constructor, before the start of main
-  // Atomic: the tool's reader and writer threads make calls too.
+  // Atomic: the tool's table reader thread makes calls too.
   const unsigned long number = __atomic_add_fetch(&calls[phase][kind], 1, __ATOMIC_RELAXED);
   if (phase != in_main || (int)kind != fault_kind) return 0;
   if (number != fault_at && !(fault_always && number > fault_at)) return 0;
@@ -611,11 +593,6 @@ int fsync(int fd) {
 int fdatasync(int fd) {
   if (call_fails(k_fsync, NULL)) FAIL_WITH(-1);
   return note_sync(fd, real_fdatasync(fd));
-}
-
-int sync_file_range(int fd, off64_t offset, off64_t count, unsigned flags) {
-  if (call_fails(k_sync_file_range, NULL)) FAIL_WITH(-1);
-  return real_sync_file_range(fd, offset, count, flags);
 }
 
 int dup(int fd) {

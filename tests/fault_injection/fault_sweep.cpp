@@ -52,7 +52,9 @@ struct Scenario {
   std::vector<std::string> arguments = {};  // after the program name; none for the dialogue
   std::string answers = "";                 // standard input
   int complete_status = 0;                  // the status of a complete report (3 with the gate)
-  bool over_earlier = false;                // a named report replaces an earlier one
+  bool over_earlier = false;                // a named report (and summary) replaces an earlier one
+  bool summary = false;                     // a summary is written beside the report
+  bool fails = false;  // the run fails without a fault: a report over the table, a bad threshold
 };
 
 const Scenario scenarios[] = {
@@ -65,19 +67,36 @@ const Scenario scenarios[] = {
      .report = Report::named,
      .answers = "EXAMPLE.TBL\nR.RPT\n10\nC\n",
      .over_earlier = true},
+    {.what = "dialogue, report typed in other letters over an earlier one",
+     .front = Front::dialogue,
+     .report = Report::named,
+     .answers = "EXAMPLE.TBL\nr.rpt\n10\nC\n",
+     .over_earlier = true},
     {.what = "dialogue, temporary report",
      .front = Front::dialogue,
      .report = Report::temporary,
      .answers = "EXAMPLE.TBL\n\n10\nC\n"},
+    {.what = "dialogue, temporary report, threshold abc",
+     .front = Front::dialogue,
+     .report = Report::temporary,
+     .answers = "EXAMPLE.TBL\n\nabc\nC\n",
+     .fails = true},
     {.what = "dialogue, report a link to the table",
      .front = Front::dialogue,
      .report = Report::link_to_table,
-     .answers = "EXAMPLE.TBL\nLINK.RPT\n10\nC\n"},
+     .answers = "EXAMPLE.TBL\nLINK.RPT\n10\nC\n",
+     .fails = true},
     {.what = "command line, report named with -o",
      .front = Front::command_line,
      .report = Report::named,
      .arguments = {"-t", "10", "-o", "R.RPT", "EXAMPLE.TBL"},
      .over_earlier = true},
+    {.what = "command line, report and summary over earlier ones",
+     .front = Front::command_line,
+     .report = Report::named,
+     .arguments = {"-t", "10", "-o", "R.RPT", "--json=S.JSON", "EXAMPLE.TBL"},
+     .over_earlier = true,
+     .summary = true},
     {.what = "command line, report on standard output",
      .front = Front::command_line,
      .report = Report::standard_output,
@@ -86,7 +105,8 @@ const Scenario scenarios[] = {
     {.what = "command line, -o a link to the table",
      .front = Front::command_line,
      .report = Report::link_to_table,
-     .arguments = {"-t10", "--output", "LINK.RPT", "EXAMPLE.TBL"}},
+     .arguments = {"-t10", "--output", "LINK.RPT", "EXAMPLE.TBL"},
+     .fails = true},
 };
 
 // The errors each kind of call is swept with. A short transfer is "short"; errors that only say
@@ -129,13 +149,18 @@ const CallErrors call_errors[] = {
     {.kind = "mkstemp", .errors = {"ENOSPC", "EIO", "EMFILE"}},
     {.kind = "fchmod", .errors = {"EIO", "EPERM"}},
     {.kind = "fsync", .errors = {"EIO", "ENOSPC"}},
-    // A file system that does not offer it (EINVAL) has the file written out when it is closed.
-    {.kind = "sync_file_range", .errors = {"EIO", "ENOSPC", "EINVAL"}, .absorbed = {"EINVAL"}},
     {.kind = "dup", .errors = {"EMFILE"}},
 };
 
 bool transient(std::string_view error) {
   return error == "EINTR" || error == "EAGAIN";
+}
+
+// A failure of this call, short of one the tool absorbs, must fail a run that would otherwise be
+// complete: a close of the table or of a report, and the fsync of a replaced report, lose nothing
+// on disk that the sweep would see, but the report they concern cannot be trusted.
+bool must_fail_the_run(const std::string& kind, std::string_view error) {
+  return (kind == "close" && !transient(error)) || kind == "fsync";
 }
 
 struct Fault {
@@ -180,7 +205,16 @@ const std::map<std::string, std::string> others_files = {
     {"TEMP00$$.$$$", "someone else's temporary report\r\n"},
     {"TEMPAB$$.$$$", "another one's\r\n"},
 };
-const std::string earlier_report = "an earlier report\r\n";
+const std::string summary_name = "S.JSON";
+// Earlier outputs longer than the complete ones, so that a new output written over one without
+// emptying it first shows the old one's tail.
+const std::string earlier_report = [] {
+  std::string bytes;
+  for (int i = 1; i <= 64; ++i) bytes += "an earlier report, line " + std::string(76, '-') + "\r\n";
+  return bytes;
+}();
+const std::string earlier_summary =
+    "{\"an earlier summary\": \"" + std::string(4000, '-') + "\"}\n";
 
 struct Outcome {
   bool hung = false;
@@ -209,6 +243,7 @@ void prepare(const ScratchDir& dir, const Scenario& scenario) {
   }
   if (scenario.over_earlier) {
     write_file(dir.path() / report_name, earlier_report);
+    if (scenario.summary) write_file(dir.path() / summary_name, earlier_summary);
   }
 }
 
@@ -377,9 +412,11 @@ std::map<std::pair<std::string, std::string>, unsigned long> counts_of(const std
   return counts;
 }
 
-// What went wrong in a run, or nothing when everything held.
+// What went wrong in a run, or nothing when everything held. `complete_summary` is the summary of
+// the run without a fault, for a scenario that writes one.
 std::vector<std::string> violations(const Scenario& scenario, const Fault* fault,
-                                    const Outcome& outcome, const ScratchDir& dir) {
+                                    const Outcome& outcome, const ScratchDir& dir,
+                                    const std::string& complete_summary) {
   std::vector<std::string> found;
   const auto fail = [&](std::string text) { found.push_back(std::move(text)); };
   if (outcome.hung) fail("no end within the time limit");
@@ -400,6 +437,11 @@ std::vector<std::string> violations(const Scenario& scenario, const Fault* fault
   const int status = outcome.status;
   const bool complete = status == scenario.complete_status;
   if (!complete && status != 1 && status != 2) fail("exit status " + std::to_string(status));
+  if (scenario.fails && complete) fail("the run did not fail");
+  if (fault != nullptr && must_fail_the_run(fault->kind, fault->error) && !scenario.fails &&
+      status != 2) {
+    fail("a failed " + fault->kind + " ends the run with status " + std::to_string(status));
+  }
 
   if (scenario.front == Front::dialogue) {
     if (!outcome.errors.empty()) fail("standard error holds \"" + outcome.errors + "\"");
@@ -417,6 +459,10 @@ std::vector<std::string> violations(const Scenario& scenario, const Fault* fault
                      (is_prefix(told, prefix) || told.starts_with(prefix));
     if (status == 2 ? !(whole || cut) : !told.empty()) {
       fail("standard error holds \"" + outcome.errors + "\"");
+    }
+    // Every call swept here concerns a file, which the diagnostic names before the call.
+    if (fault != nullptr && told.starts_with(std::string(prefix) + fault->kind + ": ")) {
+      fail("the diagnostic names no file: \"" + outcome.errors + "\"");
     }
     if (scenario.report == Report::standard_output) {
       if (complete ? outcome.output != complete_report
@@ -442,7 +488,6 @@ std::vector<std::string> violations(const Scenario& scenario, const Fault* fault
   }
   if (scenario.report == Report::link_to_table) {
     if (take(link_name) != "-> " + table_name) fail("the link to the table changed or went");
-    if (complete) fail("a report over the table was not refused");
   }
   if (scenario.report == Report::named) {
     const std::optional<std::string> report = take(report_name);
@@ -458,13 +503,23 @@ std::vector<std::string> violations(const Scenario& scenario, const Fault* fault
       fail(complete ? "the report is not complete" : "the earlier report changed");
     }
   }
-  // A temporary report stays only when removing it failed and the run said so.
+  if (scenario.summary) {
+    // The summary is renamed into place just before the report, whose rename may still fail.
+    const std::optional<std::string> summary = take(summary_name);
+    const bool held =
+        complete ? summary == complete_summary
+                 : summary == earlier_summary ||
+                       (fault != nullptr && fault->kind == "rename" && summary == complete_summary);
+    if (!held) fail(complete ? "the summary is not complete" : "the earlier summary changed");
+  }
+  // A temporary report stays only when every try at removing it failed and the run said so: a
+  // removal that fails once is tried again.
   const std::set<std::string> unlink_failed = failed_unlinks(outcome.log);
   for (auto entry = entries.begin(); entry != entries.end();) {
-    const bool excused = scenario.front == Front::dialogue &&
-                         scenario.report == Report::temporary && temporary_name(entry->first) &&
-                         status == 2 && unlink_failed.count(entry->first) > 0 &&
-                         is_prefix(entry->second, complete_report);
+    const bool excused =
+        scenario.front == Front::dialogue && scenario.report == Report::temporary &&
+        temporary_name(entry->first) && status == 2 && fault != nullptr && fault->always &&
+        unlink_failed.count(entry->first) > 0 && is_prefix(entry->second, complete_report);
     if (!excused) {
       ++entry;
       continue;
@@ -493,16 +548,20 @@ int sweep() {
   std::vector<Case> cases;
   std::vector<std::string> problems;
   std::map<const Scenario*, Outcome> unfaulted;
+  std::map<const Scenario*, std::string> summaries;  // of the runs without a fault
   for (const Scenario& scenario : scenarios) {
     const ScratchDir dir;
     prepare(dir, scenario);
     const Case counting{.scenario = &scenario};
     const Outcome& outcome = unfaulted[&scenario] = run(dir, counting);
-    for (const std::string& v : violations(scenario, nullptr, outcome, dir)) {
+    if (scenario.summary) {
+      summaries[&scenario] = read_file(dir.path() / summary_name);
+      if (summaries[&scenario].empty()) problems.push_back(describe(counting) + ": no summary");
+    }
+    for (const std::string& v : violations(scenario, nullptr, outcome, dir, summaries[&scenario])) {
       problems.push_back(describe(counting) + ": " + v);
     }
-    const bool refused = scenario.report == Report::link_to_table;
-    if (outcome.status != (refused ? 2 : scenario.complete_status)) {
+    if (outcome.status != (scenario.fails ? 2 : scenario.complete_status)) {
       problems.push_back(describe(counting) + ": the run without a fault ends with status " +
                          std::to_string(outcome.status));
     }
@@ -551,7 +610,8 @@ int sweep() {
         const ScratchDir dir;
         prepare(dir, *c.scenario);
         const Outcome outcome = run(dir, c);
-        found = violations(*c.scenario, c.fault ? &*c.fault : nullptr, outcome, dir);
+        found = violations(*c.scenario, c.fault ? &*c.fault : nullptr, outcome, dir,
+                           summaries.at(c.scenario));
         if (c.must_match != nullptr &&
             (outcome.status != c.must_match->status || outcome.output != c.must_match->output ||
              outcome.errors != c.must_match->errors)) {
