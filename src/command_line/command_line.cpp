@@ -114,7 +114,6 @@ struct CommandLineRun {
   std::optional<ReplacedFile> summary;
   LineBuffer line_buffer = blank_line;
   ComplexityProfile profile;
-  ScanPosition position;
 };
 
 // The option as it was written, for a diagnostic: "--output" (without "=...") or "-o".
@@ -241,17 +240,15 @@ int make_report(CommandLineRun& run) {
 
   run.stage = Stage::scan;
   run.writing = run.report->description();
-  RunSummary summary(command.summary.has_value());
+  JsonSummary summary(command.summary.has_value());
   // The summary and the threshold gate need the rows; a run that asks for neither pays nothing.
-  ScanObserver* const observer = command.summary || command.fail_at_threshold ? &summary : nullptr;
+  JsonSummary* const observer = command.summary || command.fail_at_threshold ? &summary : nullptr;
   {
-    const std::unique_ptr<ByteStream> table_bytes =
-        table_stream(run.table_file.is_open() ? run.table_file.fd() : STDIN_FILENO);
-    LineSource table(*table_bytes, table_block);
+    FdStream table_bytes(run.table_file.is_open() ? run.table_file.fd() : STDIN_FILENO);
+    LineSource table(table_bytes, table_block, table_label(command));
     const ReportSettings settings{
         .threshold = command.threshold, .language = command.language, .title_name = command.table};
-    write_report(table, run.report->output(), settings, run.line_buffer, run.profile, run.position,
-                 observer);
+    write_report(table, run.report->output(), settings, run.line_buffer, run.profile, observer);
   }
 
   run.stage = Stage::finish;
@@ -296,8 +293,9 @@ std::string number_problem(const std::string& what, const std::string& text, boo
 // The one handler: called from within a catch block, it turns the failure being handled into its
 // diagnostic on standard error and returns the exit status.
 int handle_failure(const CommandLineRun& run) {
-  const std::string place =
-      table_label(run.command) + ":" + std::to_string(run.position.line_number) + ": ";
+  const auto place = [&run](const Failure& failure) {
+    return table_label(run.command) + ":" + std::to_string(failure.place().line) + ": ";
+  };
   try {
     throw;
   } catch (const Interrupted&) {
@@ -317,10 +315,10 @@ int handle_failure(const CommandLineRun& run) {
     if (run.stage == Stage::options) {
       tell(number_problem("threshold", run.command.threshold_text, bad.out_of_range()));
     } else {
-      tell(place + number_problem("complexity field", bad.text(), bad.out_of_range()));
+      tell(place(bad) + number_problem("complexity field", bad.text(), bad.out_of_range()));
     }
-  } catch (const CounterOverflow&) {
-    tell(place + "more than " + std::to_string(std::numeric_limits<Integer>::max()) +
+  } catch (const CounterOverflow& overflow) {
+    tell(place(overflow) + "more than " + std::to_string(std::numeric_limits<Integer>::max()) +
          " routines to count");
   } catch (const ReadError& error) {
     tell(cannot("read " + table_description(run.command), error.error_number()));

@@ -54,7 +54,6 @@ struct DialogueState {
   Integer threshold = 20;
   SourceLanguage language = SourceLanguage::c;
   ComplexityProfile profile;
-  ScanPosition position;
 };
 
 class Questions {
@@ -66,7 +65,7 @@ class Questions {
     if (asked_) console_.empty_lines(1);
     asked_ = true;
     console_.put(prompt);
-    read_line(answers_, line_buffer);
+    answers_.read_line(line_buffer);
   }
 
  private:
@@ -110,14 +109,15 @@ void ask_questions(Output& console, std::string_view path_variable, DialogueStat
 
 void make_report(DialogueState& state) {
   {
-    const std::unique_ptr<ByteStream> table_bytes =
-        table_stream(state.in_file.from_standard_input ? STDIN_FILENO : state.in_file.file.fd());
-    LineSource table(*table_bytes, table_block);
+    FdStream table_bytes(state.in_file.from_standard_input ? STDIN_FILENO
+                                                           : state.in_file.file.fd());
+    LineSource table(table_bytes, table_block,
+                     state.in_file.from_standard_input ? std::string_view("standard input")
+                                                       : state.table_name.text());
     const ReportSettings settings{.threshold = state.threshold,
                                   .language = state.language,
                                   .title_name = state.table_name.text()};
-    write_report(table, state.out_file->output(), settings, state.line_buffer, state.profile,
-                 state.position);
+    write_report(table, state.out_file->output(), settings, state.line_buffer, state.profile);
   }
   state.in_file.file.close();
   state.out_file->close();
