@@ -51,7 +51,7 @@ class LineView {
   bool reaches(std::size_t position) const { return position <= text_.size(); }
   /// The characters of positions `first`..`first + count - 1`, which the line must reach.
   std::string_view at(std::size_t first, std::size_t count) const {
-    return text_.substr(first - 1, count);
+    return std::string_view(text_.data() + first - 1, count);
   }
   /// The character at `position`, counted from 1; a space past the end.
   char at(std::size_t position) const {
@@ -59,9 +59,7 @@ class LineView {
   }
   /// True when positions `first`.. hold `expected`, positions past the end reading as spaces.
   bool holds(std::size_t first, std::string_view expected) const {
-    if (first - 1 + expected.size() <= text_.size()) {
-      return text_.substr(first - 1, expected.size()) == expected;
-    }
+    if (first - 1 + expected.size() <= text_.size()) return at(first, expected.size()) == expected;
     for (std::size_t i = 0; i < expected.size(); ++i) {
       if (at(first + i) != expected[i]) return false;
     }
@@ -185,8 +183,9 @@ class LineSource {
   const char* characters_end_ = nullptr;  // just after the block's last character, or its start
 };
 
+// Inlined into its caller, the scan, so that what the handler uses stays in registers for the run.
 template <class OnLine>
-LineSource::PlainRun LineSource::take_plain_lines(OnLine&& on_line) {
+[[gnu::always_inline]] inline LineSource::PlainRun LineSource::take_plain_lines(OnLine&& on_line) {
   if (pos_ == end_ || held_line_end_) return PlainRun::not_plain;
   if (!marked_) mark_block();
   // The cursor lives in locals for the run, so that the handler's writes cannot make the compiler
@@ -201,11 +200,12 @@ LineSource::PlainRun LineSource::take_plain_lines(OnLine&& on_line) {
     controls = *++mark;
   };
   // The source's state follows the lines taken when the run ends, also by a throw from `on_line`,
-  // rather than line by line.
+  // rather than line by line. A line that follows one whose end the latest read left is that
+  // line's rest, of its number.
   struct Taken {
     LineSource& source;
-    const char* at;
-    std::uint64_t line_number;
+    const char* at;             // after the last line taken
+    std::uint64_t line_number;  // of the last line taken
     ~Taken() {
       if (at != source.pos_) {
         source.pos_ = at;
@@ -214,9 +214,7 @@ LineSource::PlainRun LineSource::take_plain_lines(OnLine&& on_line) {
         source.line_ended_ = 1;
       }
     }
-  } taken{*this, pos_, line_number_};
-  // A line that follows one whose end the latest read left is that line's rest, of its number.
-  std::uint64_t line_number = line_number_ + line_ended_;
+  } taken{*this, pos_, line_number_ + line_ended_ - 1};
   const char* start = pos_;
   for (;;) {
     // The first control code at or after `start`. The NUL after the bytes read is one (and bits
@@ -241,12 +239,11 @@ LineSource::PlainRun LineSource::take_plain_lines(OnLine&& on_line) {
     }
     const char* const next = line_end + 1;
     taken.at = next;
-    taken.line_number = line_number;
-    if (!on_line(std::string_view(start, length), line_number)) return PlainRun::stopped;
+    ++taken.line_number;
+    if (!on_line(std::string_view(start, length), taken.line_number)) return PlainRun::stopped;
     // The end test: a character at or after `next` shows that a line with characters remains.
     // Only the last lines of the block, after its last character, need more of a look.
     if (next >= characters_end && !more_lines_shown_at(next)) return PlainRun::end_unknown;
-    ++line_number;
     start = next;
   }
 }
