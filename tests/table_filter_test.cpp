@@ -228,7 +228,7 @@ TEST(FilterTable, NothingIsReadAfterTheStopLine) {
   LineSource source(stream, table_block);
   StringSink sink;
   Output out(sink, 0);
-  TextReport report(out, SourceLanguage::c, 0, "T.TBL");
+  TextReport report(out, SourceLanguage::c, 0, recorded_table_name);
   LineBuffer line_buffer = blank_line;
   ComplexityProfile profile;
   EXPECT_NO_THROW(filter_table(source, line_buffer, 0, profile, report));
