@@ -9,6 +9,7 @@
 
 #include "filter/profile.h"
 #include "filter/table_filter.h"
+#include "report/text_report.h"
 #include "support/memory_stream.h"
 #include "text/integer_text.h"
 #include "text/line_source.h"
@@ -34,8 +35,8 @@ void ReadLine(benchmark::State& state) {
     LineBuffer line = blank_line;
     for (int i = 0; i < 10000; ++i) {
       line = blank_line;
-      read_line(source, line);
-      benchmark::DoNotOptimize(end_of_input(source));
+      source.read_line(line);
+      benchmark::DoNotOptimize(source.end_of_input());
     }
   }
   state.SetBytesProcessed(state.iterations() * static_cast<long>(table.size()));
@@ -65,9 +66,10 @@ void scan_repeatedly(benchmark::State& state, const std::string& table, std::siz
     LineSource source(stream, table_block);
     Sink sink;
     Output out(sink, capacity);
+    TextReport report(out, SourceLanguage::c, 20, "T.TBL");
     LineBuffer line = blank_line;
     ComplexityProfile profile;
-    filter_table(source, out, line, 20, profile);
+    filter_table(source, line, 20, profile, report);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<long>(table.size()));
 }

@@ -1,6 +1,7 @@
 // The scan that takes plain lines in place must give exactly what the exact reader gives, line by
-// line, on any bytes: the same report, profile, line number, failure and observer calls, whatever
-// the block size (1 byte to the largest), however the stream is cut, however large the writer.
+// line, on any bytes: the same report, profile, line number, failure with its place and events,
+// whatever the block size (1 byte to the largest), however the stream is cut, however large the
+// writer.
 // The ways of marking control codes must agree on the same bytes, too.
 
 #include <array>

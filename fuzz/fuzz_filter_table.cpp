@@ -10,6 +10,7 @@
 
 #include "filter/profile.h"
 #include "filter/table_filter.h"
+#include "report/text_report.h"
 #include "support/memory_stream.h"
 #include "text/failure.h"
 #include "text/line_source.h"
@@ -20,16 +21,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const vorndal::Integer threshold = data[0] % 40;
   const std::string_view table(reinterpret_cast<const char*>(data) + 1, size - 1);
   vorndal::MemoryStream stream(table, {1 + size % 97});
-  vorndal::LineSource source(stream, vorndal::table_block);
+  vorndal::LineSource source(stream, vorndal::table_block, "T.TBL");
   vorndal::StringSink sink;
   vorndal::ComplexityProfile profile;
   bool failed = false;
   {
     vorndal::Output out(sink, 256);
+    // The body alone: the text report's rows, without what it writes around them.
+    struct Body final : vorndal::TextReport {
+      using TextReport::TextReport;
+      void table_start() {}
+      void table_end(const vorndal::ComplexityProfile&) {}
+    } body(out, vorndal::SourceLanguage::c, threshold, "T.TBL");
     vorndal::LineBuffer line_buffer = vorndal::blank_line;
     try {
-      vorndal::filter_table(source, out, line_buffer, threshold, profile);
-    } catch (const vorndal::Failure&) {
+      vorndal::filter_table(source, line_buffer, threshold, profile, body);
+    } catch (const vorndal::Failure& failure) {
+      // Every failure of the scan itself names the line it arose on.
+      if (failure.place().line == 0 || failure.place().line > size) std::abort();
       failed = true;
     }
   }

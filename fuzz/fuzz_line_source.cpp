@@ -31,7 +31,7 @@ std::vector<Step> read_all(std::string_view bytes, std::vector<std::size_t> piec
   for (;;) {
     vorndal::LineBuffer buffer = vorndal::blank_line;
     try {
-      vorndal::read_line(source, buffer);
+      source.read_line(buffer);
     } catch (const vorndal::ReadPastEnd&) {
       if (scan) std::abort();  // the scan reads on only after end_of_input said false
       return steps;
@@ -40,7 +40,7 @@ std::vector<Step> read_all(std::string_view bytes, std::vector<std::size_t> piec
     for (std::size_t i = buffer.last; i < vorndal::line_width; ++i) {
       if (buffer.chars[i] != ' ') std::abort();  // positions after `last` are untouched
     }
-    const bool end = scan && vorndal::end_of_input(source);
+    const bool end = scan && source.end_of_input();
     steps.push_back({std::string(buffer.text()), end});
     if (end) return steps;
   }

@@ -153,10 +153,10 @@ TEST(LineSource, ScanReadsAndEndTests) {
       LineSource source(stream, table_block);
       for (const Read& expected : c.scan) {
         LineBuffer buffer = blank_line;
-        read_line(source, buffer);
+        source.read_line(buffer);
         EXPECT_EQ(delivered(buffer), expected.text);
-        EXPECT_EQ(end_of_input(source), expected.end_after);
-        EXPECT_EQ(end_of_input(source), expected.end_after) << "a second test changes nothing";
+        EXPECT_EQ(source.end_of_input(), expected.end_after);
+        EXPECT_EQ(source.end_of_input(), expected.end_after) << "a second test changes nothing";
       }
     }
   }
@@ -170,17 +170,17 @@ TEST(LineSource, ReadsAloneUntilPastTheEnd) {
       LineSource source(stream, console_block);
       for (const std::string& expected : c.lines) {
         LineBuffer buffer = blank_line;
-        read_line(source, buffer);
+        source.read_line(buffer);
         EXPECT_EQ(delivered(buffer), expected);
       }
       LineBuffer buffer = blank_line;
       buffer.chars[0] = 'Q';
       buffer.last = 7;
-      EXPECT_THROW(read_line(source, buffer), ReadPastEnd);
+      EXPECT_THROW(source.read_line(buffer), ReadPastEnd);
       EXPECT_EQ(buffer.chars[0], 'Q') << "a failed read changes nothing";
       EXPECT_EQ(buffer.last, 7u);
-      EXPECT_TRUE(end_of_input(source));
-      EXPECT_THROW(read_line(source, buffer), ReadPastEnd);
+      EXPECT_TRUE(source.end_of_input());
+      EXPECT_THROW(source.read_line(buffer), ReadPastEnd);
     }
   }
 }
@@ -190,9 +190,9 @@ TEST(LineSource, PositionsAfterLastKeepTheirCharacters) {
   LineSource source(stream, table_block);
   LineBuffer buffer = blank_line;
   buffer.chars[0] = buffer.chars[1] = buffer.chars[2] = 'Z';
-  EXPECT_EQ(read_line(source, buffer), 2u);
+  EXPECT_EQ(source.read_line(buffer), 2u);
   EXPECT_EQ(buffer.at(1, 4), "XYZ ");
-  EXPECT_EQ(read_line(source, buffer), 0u);
+  EXPECT_EQ(source.read_line(buffer), 0u);
   EXPECT_EQ(buffer.at(1, 4), "XYZ ") << "an empty answer leaves every position as it was";
 }
 
@@ -217,63 +217,53 @@ File table_of_three_blocks(std::string& bytes) {
   return file;
 }
 
-// A real file read in full blocks, at once or one block ahead from a thread, gives the same lines
-// as the bytes delivered whole.
+// A real file read in full blocks gives the same lines as the bytes delivered whole.
 TEST(LineSource, BlockBoundariesInARealFile) {
-  for (const bool ahead : {false, true}) {
-    std::string bytes;
-    const File file = table_of_three_blocks(bytes);
-    ASSERT_TRUE(file.is_open());
-    FdStream at_once(file.fd(), false, "table");
-    BackgroundStream read_ahead(file.fd());
-    LineSource file_source(ahead ? static_cast<ByteStream&>(read_ahead) : at_once, table_block);
-    MemoryStream from_memory(bytes);
-    LineSource memory_source(from_memory, bytes.size());
-    int lines = 0;
-    for (;;) {
-      LineBuffer a = blank_line;
-      LineBuffer b = blank_line;
-      read_line(file_source, a);
-      read_line(memory_source, b);
-      ASSERT_EQ(delivered(a), delivered(b)) << "line " << lines << ", ahead " << ahead;
-      const bool end = end_of_input(file_source);
-      ASSERT_EQ(end, end_of_input(memory_source)) << "line " << lines << ", ahead " << ahead;
-      ++lines;
-      if (end) break;
-    }
-    EXPECT_GT(lines, 1000);
-  }
-}
-
-// A source given up while its stream reads ahead into its spare block (a scan that met its stop
-// line) waits for that read; the sanitizer builds tell when it does not.
-TEST(LineSource, GivenUpWhileReadingAhead) {
   std::string bytes;
   const File file = table_of_three_blocks(bytes);
   ASSERT_TRUE(file.is_open());
-  BackgroundStream stream(file.fd());
-  {
-    LineSource source(stream, table_block);
-    LineBuffer line = blank_line;
-    read_line(source, line);
-    EXPECT_EQ(delivered(line), "  row 0");
+  FdStream file_stream(file.fd(), false, "table");
+  LineSource file_source(file_stream, table_block);
+  MemoryStream from_memory(bytes);
+  LineSource memory_source(from_memory, bytes.size());
+  int lines = 0;
+  for (;;) {
+    LineBuffer a = blank_line;
+    LineBuffer b = blank_line;
+    file_source.read_line(a);
+    memory_source.read_line(b);
+    ASSERT_EQ(delivered(a), delivered(b)) << "line " << lines;
+    const bool end = file_source.end_of_input();
+    ASSERT_EQ(end, memory_source.end_of_input()) << "line " << lines;
+    ++lines;
+    if (end) break;
   }
-  char rest[16];
-  EXPECT_EQ(stream.read(rest, sizeof rest), sizeof rest) << "the stream reads on at once";
+  EXPECT_GT(lines, 1000);
 }
 
-// A failure of a read made ahead is thrown by the read that takes it, with its errno.
-TEST(LineSource, ReadAheadFailureReachesTheReader) {
-  File directory(::open("/", O_RDONLY | O_DIRECTORY));
-  ASSERT_TRUE(directory.is_open());
-  BackgroundStream stream(directory.fd());
-  char block[64];
-  stream.read_ahead(block, sizeof block);
-  try {
-    stream.read(block, sizeof block);
-    ADD_FAILURE() << "no failure";
-  } catch (const ReadError& e) {
-    EXPECT_EQ(e.error_number(), EISDIR);
+// The line number of each read: 1 plus the line ends before it. A page break ends a line unless it
+// follows a line end, a dropped byte ends none, and the pieces of a long line, its empty last piece
+// included, share its number, also when `end_of_input` has taken that line's end ahead.
+TEST(LineSource, CountsTheLinesItDelivers) {
+  const std::string bytes = "A\r\n" + a100 + "\r\nB\fC\n\fD\r\x1a\r\n" + a100 + "xy\nE";
+  const struct {
+    std::string text;
+    std::uint64_t line;
+  } reads[] = {{.text = "A", .line = 1},  {.text = a100, .line = 2}, {.text = "", .line = 2},
+               {.text = "B", .line = 3},  {.text = "C", .line = 4},  {.text = "D", .line = 5},
+               {.text = a100, .line = 6}, {.text = "xy", .line = 6}, {.text = "E", .line = 7}};
+  for (const bool end_tests : {false, true}) {
+    MemoryStream stream(bytes);
+    LineSource source(stream, table_block);
+    EXPECT_EQ(source.line_number(), 0u);
+    for (const auto& expected : reads) {
+      LineBuffer buffer = blank_line;
+      source.read_line(buffer);
+      EXPECT_EQ(delivered(buffer), expected.text);
+      EXPECT_EQ(source.line_number(), expected.line)
+          << expected.text << ", end tests " << end_tests;
+      if (end_tests) source.end_of_input();
+    }
   }
 }
 
@@ -291,7 +281,7 @@ TEST(LineSource, ConsoleReadsTakeNothingBeyondTheAnswer) {
   FdStream stream(reader.fd(), true, "standard input");
   LineSource source(stream, console_block);
   LineBuffer buffer = blank_line;
-  read_line(source, buffer);
+  source.read_line(buffer);
   EXPECT_EQ(delivered(buffer), "first");
   char rest[32];
   const ssize_t got = ::read(reader.fd(), rest, sizeof rest);
@@ -304,7 +294,7 @@ TEST(LineSource, ReadingADirectoryIsAReadError) {
   FdStream stream(directory.fd(), false, "table");
   LineSource source(stream, table_block);
   LineBuffer buffer = blank_line;
-  EXPECT_THROW(read_line(source, buffer), ReadError);
+  EXPECT_THROW(source.read_line(buffer), ReadError);
 }
 
 }  // namespace

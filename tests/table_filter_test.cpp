@@ -42,23 +42,46 @@ std::string lines(const std::vector<std::string>& each) {
 const std::string file_line =
     "parser               c        4   118    164     21     37     222   9  17";
 
+// What the text report writes around the body of a scan of threshold `threshold`: before it, and
+// after it once the scan has ended with `profile`.
+std::string head_of(Integer threshold) {
+  StringSink sink;
+  {
+    Output out(sink, 0);
+    write_preamble(out, SourceLanguage::c, threshold);
+    write_table_heading(out, SourceLanguage::c, recorded_table_name);
+  }
+  return sink.text;
+}
+std::string tail_of(const ComplexityProfile& profile) {
+  StringSink sink;
+  {
+    Output out(sink, 0);
+    write_closing_note(out);
+    write_profile(out, profile);
+  }
+  return sink.text;
+}
+
 struct Scan {
-  std::string body;
+  std::string body;  // the report between its heading and its closing note
   ComplexityProfile profile;
+  std::string failure;
 };
 
 Scan scan(const std::string& table, Integer threshold) {
-  MemoryStream stream(table);
-  LineSource source(stream, table_block);
-  StringSink sink;
-  Scan result;
-  {
-    Output out(sink, 4096);
-    LineBuffer line_buffer = blank_line;
-    filter_table(source, out, line_buffer, threshold, result.profile);
+  const ScanRecord record = record_scan(table, threshold, {});
+  const std::string head = head_of(threshold);
+  const std::string tail = record.failure.empty() ? tail_of(record.profile) : "";
+  const std::string& report = record.report;
+  if (!report.starts_with(head) || !report.ends_with(tail) ||
+      report.size() < head.size() + tail.size()) {
+    ADD_FAILURE() << "no head or no tail in\n" << report;
+    return {};
   }
-  result.body = sink.text;
-  return result;
+  return {.body = report.substr(head.size(), report.size() - head.size() - tail.size()),
+          .profile = record.profile,
+          .failure = record.failure};
 }
 
 const std::string long_source = std::string(100, 'S') + "Xtail" + std::string(25, 't');
@@ -103,6 +126,11 @@ const struct {
      .table = lines({std::string(100, 'S'), row("r", "  5")}),
      .threshold = 0,
      .body = lines({std::string(100, 'S'), padded(row("r", "  5"))}),
+     .counted = 1},
+    {.what = "a field -12, read by the quick form, is negative: neither written nor counted",
+     .table = lines({row("neg", "-12"), row("pos", " 12")}),
+     .threshold = 0,
+     .body = lines({padded(row("pos", " 12"))}),
      .counted = 1},
     {.what = "threshold 0: zero written, negative not, neither counted",
      .table = lines({row("neg", " -5"), row("zero", "  0"), row("three", "  3")}),
@@ -153,6 +181,29 @@ TEST(FilterTable, WritesAndCountsByLineKind) {
     const Scan result = scan(c.table, c.threshold);
     EXPECT_EQ(result.body, c.body);
     EXPECT_EQ(result.profile.module_count, c.counted);
+    EXPECT_EQ(result.failure, "");
+  }
+}
+
+// The events of a scan, with the line each concerns: a page break ends a line, a line end right
+// after one adds none, and the pieces of a long line share its number.
+TEST(FilterTable, TellsEachFindWithItsLineNumber) {
+  using Kind = ScanRecord::Seen::Kind;
+  const std::string table = "FILE NAME\r\n" + file_line + "\f" + row("above", " 12") + "\r\n\f" +
+                            std::string(100, 'S') + "Xtail\r\n" + row("below", "  3") + "\r\n" +
+                            row("zero", "  0") + "\r\n" + row("neg", " -4") + "\r\n  TOTALS\r\n";
+  const std::vector<ScanRecord::Seen> expected = {
+      {.kind = Kind::source_file, .line_number = 2, .text = file_line, .complexity = 0},
+      {.kind = Kind::at_or_above, .line_number = 3, .text = row("above", " 12"), .complexity = 12},
+      {.kind = Kind::counted, .line_number = 3, .text = row("above", " 12"), .complexity = 12},
+      {.kind = Kind::source_file, .line_number = 4, .text = std::string(100, 'S'), .complexity = 0},
+      {.kind = Kind::source_file, .line_number = 4, .text = "Xtail", .complexity = 0},
+      {.kind = Kind::counted, .line_number = 5, .text = row("below", "  3"), .complexity = 3},
+  };
+  for (const LineReading reading : {LineReading::in_place, LineReading::exact}) {
+    const ScanRecord record = record_scan(table, 5, {.reading = reading});
+    EXPECT_EQ(record.seen, expected);
+    EXPECT_EQ(record.line_number, 8u) << "the stop line's";
   }
 }
 
@@ -178,26 +229,22 @@ TEST(FilterTable, NothingIsReadAfterTheStopLine) {
   LineSource source(stream, table_block);
   StringSink sink;
   Output out(sink, 0);
+  TextReport report(out, SourceLanguage::c, 0, recorded_table_name);
   LineBuffer line_buffer = blank_line;
   ComplexityProfile profile;
-  EXPECT_NO_THROW(filter_table(source, out, line_buffer, 0, profile));
-  EXPECT_EQ(sink.text, lines({file_line}));
+  EXPECT_NO_THROW(filter_table(source, line_buffer, 0, profile, report));
+  EXPECT_EQ(sink.text, head_of(0) + lines({file_line}) + tail_of(profile));
 }
 
+// The failure names the table and the line, after a page break and a long line in pieces.
 TEST(FilterTable, BadComplexityEndsTheScanKeepingWhatWasWritten) {
   for (const std::string cmp : {"x 5", " a5", "1#5", "#15", "_15", "E15", "--5", "1E5", "1:1"}) {
     SCOPED_TRACE(cmp);
-    const std::string table = lines({file_line, row("r", cmp), "later file line"});
-    MemoryStream stream(table);
-    LineSource source(stream, table_block);
-    StringSink sink;
-    LineBuffer line_buffer = blank_line;
-    ComplexityProfile profile;
-    {
-      Output out(sink, 4096);
-      EXPECT_THROW(filter_table(source, out, line_buffer, 0, profile), BadNumber);
-    }
-    EXPECT_EQ(sink.text, lines({file_line}));
+    const std::string table =
+        lines({file_line + "\f" + std::string(120, 'S'), row("r", cmp), "later file line"});
+    const Scan result = scan(table, 0);
+    EXPECT_EQ(result.failure, "BadNumber " + cmp + " at T.TBL:3");
+    EXPECT_EQ(result.body, lines({file_line, std::string(100, 'S'), std::string(20, 'S')}));
   }
 }
 
@@ -205,7 +252,9 @@ TEST(FilterTable, CountsUpTo32767Routines) {
   std::string table;
   for (int i = 0; i < 32767; ++i) table += row("r", "  1") + "\r\n";
   EXPECT_EQ(scan(table, 100).profile.module_count, 32767);
-  EXPECT_THROW(scan(table + row("one_more", "  1") + "\r\n", 100), CounterOverflow);
+  const Scan one_more = scan(table + file_line + "\r\n" + row("one_more", "  1") + "\r\n", 100);
+  EXPECT_EQ(one_more.failure, "a routine count passes the largest Integer at T.TBL:32769");
+  EXPECT_EQ(one_more.body, lines({file_line}));
 }
 
 TEST(Profile, RangeOfEachComplexity) {
@@ -229,10 +278,16 @@ TEST(Profile, OverflowLeavesTheCountsAsTheyWere) {
   ComplexityProfile profile;
   profile.module_count = 32767;
   profile.counters[0] = 32767;
-  EXPECT_THROW(count_routine(profile, 3), CounterOverflow);
+  try {
+    count_routine(profile, 3, "T.TBL", 12);
+    ADD_FAILURE() << "no overflow";
+  } catch (const CounterOverflow& overflow) {
+    EXPECT_EQ(overflow.place().file, "T.TBL");
+    EXPECT_EQ(overflow.place().line, 12u);
+  }
   EXPECT_EQ(profile.module_count, 32767);
   EXPECT_EQ(profile.counters[0], 32767);
-  EXPECT_NO_THROW(count_routine(profile, 0)) << "not counted, so no overflow";
+  EXPECT_FALSE(count_routine(profile, 0, "T.TBL", 13)) << "not counted, so no overflow";
   EXPECT_EQ(profile.module_count, 32767);
   EXPECT_EQ(profile.counters[0], 32767);
 }
@@ -330,7 +385,7 @@ TEST(FilterTable, InPlaceReadingGivesWhatExactReadingGives) {
 
 // The ways of marking control codes agree byte for byte; the build without the vector code has
 // only the plain one.
-TEST(PlainLines, EveryMarkMethodMarksTheSameBytes) {
+TEST(MarkControls, EveryMethodMarksTheSameBytes) {
   struct alignas(64) Chunks {
     char bytes[4 * chunk_size];
   } chunks;

@@ -239,28 +239,16 @@ int make_report(CommandLineRun& run) {
     }
   }
 
-  RunSummary summary(command.summary.has_value());
+  JsonSummary summary(command.summary.has_value());
   // The summary and the threshold gate need the rows; a run that asks for neither pays nothing.
-  ScanObserver* const observer = command.summary || command.fail_at_threshold ? &summary : nullptr;
+  JsonSummary* const observer = command.summary || command.fail_at_threshold ? &summary : nullptr;
   {
-    const std::unique_ptr<ByteStream> table_bytes =
-        table_stream(run.table_file.is_open() ? run.table_file.fd() : STDIN_FILENO,
-                     may_block(table_identity), table_label(command));
-    LineSource table(*table_bytes, table_block);
+    FdStream table_bytes(run.table_file.is_open() ? run.table_file.fd() : STDIN_FILENO,
+                         may_block(table_identity), table_label(command));
+    LineSource table(table_bytes, table_block, table_label(command));
     const ReportSettings settings{
         .threshold = command.threshold, .language = command.language, .title_name = command.table};
-    // TEMPORARY, until the scan places its own BadNumber and CounterOverflow at the table's name
-    // and line: the integrator deletes this catch and `position` when merging the scan's branch.
-    ScanPosition position;
-    try {
-      write_report(table, run.report->output(), settings, run.line_buffer, run.profile, position,
-                   observer);
-    } catch (const BadNumber& bad) {
-      throw BadNumber(bad.text(), bad.out_of_range(),
-                      Place{.file = table_label(command), .line = position.line_number});
-    } catch (const CounterOverflow&) {
-      throw CounterOverflow(Place{.file = table_label(command), .line = position.line_number});
-    }
+    write_report(table, run.report->output(), settings, run.line_buffer, run.profile, observer);
   }
 
   run.report->finish();

@@ -72,13 +72,13 @@ std::string follow_links(const std::string& name, const std::string& description
 
 void refuse_protected(const FileIdentity& output, const ProtectedFiles& protected_files,
                       const std::string& description) {
+  const Protection protection = protection_of(output, protected_files);
   // A terminal or /dev/null holds nothing that writing could lose: a table typed on a terminal may
   // have its report shown there.
-  if (output.same_file(protected_files.table) && !S_ISCHR(output.mode)) {
+  if (protection == Protection::table && !S_ISCHR(output.mode)) {
     throw Refusal(description + " is the table itself");
   }
-  if (protected_files.standard_input.is_regular() &&
-      output.same_file(protected_files.standard_input)) {
+  if (protection == Protection::standard_input) {
     throw Refusal(description + " is the file standard input reads from");
   }
 }

@@ -62,7 +62,6 @@ struct DialogueState {
   Integer threshold = 20;
   SourceLanguage language = SourceLanguage::c;
   ComplexityProfile profile;
-  ScanPosition position;
 };
 
 class Questions {
@@ -77,7 +76,7 @@ class Questions {
     if (asked_) console_.empty_lines(1);
     asked_ = true;
     console_.put(prompt);
-    read_line(answers_, line_buffer);
+    answers_.read_line(line_buffer);
   }
 
  private:
@@ -126,15 +125,16 @@ void ask_questions(Output& console, std::string_view path_variable, DialogueStat
 
 void make_report(DialogueState& state) {
   {
-    const std::unique_ptr<ByteStream> table_bytes =
-        table_stream(state.in_file.from_standard_input ? STDIN_FILENO : state.in_file.file.fd(),
-                     may_block(state.in_file.identity), state.in_file.opened_name);
-    LineSource table(*table_bytes, table_block);
+    FdStream table_bytes(
+        state.in_file.from_standard_input ? STDIN_FILENO : state.in_file.file.fd(),
+        may_block(state.in_file.identity), state.in_file.opened_name);
+    LineSource table(table_bytes, table_block,
+                     state.in_file.from_standard_input ? std::string_view("standard input")
+                                                       : state.table_name.text());
     const ReportSettings settings{.threshold = state.threshold,
                                   .language = state.language,
                                   .title_name = state.table_name.text()};
-    write_report(table, state.out_file->output(), settings, state.line_buffer, state.profile,
-                 state.position);
+    write_report(table, state.out_file->output(), settings, state.line_buffer, state.profile);
   }
   state.in_file.file.close(state.in_file.opened_name);
   state.out_file->close();

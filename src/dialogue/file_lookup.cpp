@@ -123,9 +123,13 @@ File create_report(const FileName& name, const TableFile& table, const FileIdent
   File file(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
   if (!file.is_open()) throw_system_failure<FileRefused>("open", place);
   const FileIdentity report = identity_of(file.fd(), path);
-  if (report.same_file(table.identity)) throw FileRefused("report is the table file", 0, place);
-  if (answers.is_regular() && report.same_file(answers)) {
-    throw FileRefused("report is the file standard input reads", 0, place);
+  switch (protection_of(report, {.table = table.identity, .standard_input = answers})) {
+    case Protection::table:
+      throw FileRefused("report is the table file", 0, place);
+    case Protection::standard_input:
+      throw FileRefused("report is the file standard input reads", 0, place);
+    case Protection::none:
+      break;
   }
   clear_nonblocking(file.fd(), path);
   if (report.is_regular() && ::ftruncate(file.fd(), 0) != 0) {

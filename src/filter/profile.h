@@ -3,7 +3,10 @@
 // complexity ranges, counted over every routine row whatever the threshold.
 
 #include <array>
+#include <cstdint>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "text/failure.h"
 #include "text/integer_text.h"
@@ -52,16 +55,25 @@ inline int profile_range(Integer complexity) {
   return range_of[complexity];
 }
 
-/// Counts one routine row of complexity `complexity`. Throws CounterOverflow when a count is
-/// already 32767, leaving `profile` as it was.
-inline void count_routine(ComplexityProfile& profile, Integer complexity) {
+/// Throws CounterOverflow placed at line `line_number` of `table`; kept out of the scan's way.
+[[noreturn, gnu::cold, gnu::noinline]] inline void throw_counter_overflow(
+    std::string_view table, std::uint64_t line_number) {
+  throw CounterOverflow(Place{.file = std::string(table), .line = line_number});
+}
+
+/// Counts one routine row of complexity `complexity`, found at line `line_number` of `table`, and
+/// returns true; returns false for a complexity of 0 or less, which is not counted. Throws
+/// CounterOverflow placed at that line when a count is already 32767, leaving `profile` as it was.
+inline bool count_routine(ComplexityProfile& profile, Integer complexity, std::string_view table,
+                          std::uint64_t line_number) {
   constexpr Integer most = std::numeric_limits<Integer>::max();
-  if (complexity <= 0) return;
+  if (complexity <= 0) return false;
   Integer& counter = profile.counters[profile_range(complexity) - 1];
   // No counter passes the routine count, so the count alone shows an overflow coming.
-  if (profile.module_count == most) throw CounterOverflow();
+  if (profile.module_count == most) throw_counter_overflow(table, line_number);
   ++profile.module_count;
   ++counter;
+  return true;
 }
 
 }  // namespace vorndal

@@ -32,13 +32,14 @@ void append_number(std::string& json, Number value) {
 
 }  // namespace
 
-void RunSummary::source_line(std::uint64_t, std::string_view text) {
+void JsonSummary::source_file(std::uint64_t, std::string_view text) {
   if (!keep_rows_) return;
   have_file_ = true;
   latest_file_ = without_trailing_spaces(text.substr(0, file_field_width));
 }
 
-void RunSummary::routine_row(std::uint64_t line_number, std::string_view row, Integer complexity) {
+void JsonSummary::routine_at_or_above(std::uint64_t line_number, std::string_view text,
+                                      Integer complexity) {
   ++rows_;
   if (!keep_rows_) return;
   rows_json_ += rows_json_.empty() ? "\n  {\"line\": " : ",\n  {\"line\": ";
@@ -50,15 +51,16 @@ void RunSummary::routine_row(std::uint64_t line_number, std::string_view row, In
     rows_json_ += "null";
   }
   rows_json_ += ", \"routine\": ";
+  // A routine row reaches position 19, past the routine field.
   append_json_string(rows_json_, without_trailing_spaces(
-                                     row.substr(routine_field_first - 1, routine_field_width)));
+                                     text.substr(routine_field_first - 1, routine_field_width)));
   rows_json_ += ", \"complexity\": ";
   append_number(rows_json_, complexity);
   rows_json_ += '}';
 }
 
-void RunSummary::write(Output& out, std::string_view table_name, Integer threshold,
-                       SourceLanguage language, const ComplexityProfile& profile) const {
+void JsonSummary::write(Output& out, std::string_view table_name, Integer threshold,
+                        SourceLanguage language, const ComplexityProfile& profile) const {
   std::string head = "{\"table\": ";
   append_json_string(head, table_name);
   head += ", \"threshold\": " + std::to_string(threshold);

@@ -1,6 +1,6 @@
 #pragma once
-// The run summary: what a completed report holds, as one JSON object for scripts, gathered from the
-// scan as it writes.
+// The JSON summary, one receiver of the table scan: what a completed report holds, as one JSON
+// object for scripts, gathered from what the scan tells.
 
 #include <cstdint>
 #include <string>
@@ -14,15 +14,15 @@
 
 namespace vorndal {
 
-/// Told of the report's lines by the scan; counts the routine rows written and, when asked to,
-/// keeps each one for the summary.
-class RunSummary final : public ScanObserver {
+/// Counts the routine rows at or above the threshold that the scan tells and, when asked to, keeps
+/// each one, with the latest source-file line before it, for the summary.
+class JsonSummary final : public ScanReceiver {
  public:
   /// `keep_rows` false only counts, for a run that needs the count alone.
-  explicit RunSummary(bool keep_rows) : keep_rows_(keep_rows) {}
+  explicit JsonSummary(bool keep_rows) : keep_rows_(keep_rows) {}
 
-  void source_line(std::uint64_t line_number, std::string_view text) override;
-  void routine_row(std::uint64_t line_number, std::string_view row, Integer complexity) override;
+  void source_file(std::uint64_t line_number, std::string_view text);
+  void routine_at_or_above(std::uint64_t line_number, std::string_view text, Integer complexity);
 
   /// How many routine rows the report holds.
   std::uint64_t rows() const { return rows_; }

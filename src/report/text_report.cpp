@@ -57,4 +57,14 @@ void write_profile(Output& out_file, const ComplexityProfile& profile) {
   }
 }
 
+void TextReport::table_start() {
+  write_preamble(out_file_, language_, threshold_);
+  write_table_heading(out_file_, language_, table_name_);
+}
+
+void TextReport::table_end(const ComplexityProfile& profile) {
+  write_closing_note(out_file_);
+  write_profile(out_file_, profile);
+}
+
 }  // namespace vorndal

@@ -1,16 +1,20 @@
 #pragma once
-// The fixed texts of the report and the layout around the filtered table:
+// The text report, one receiver of the table scan: its fixed texts and the layout around the
+// filtered table:
 //   preamble       3 empty lines, language line, threshold line, 2 empty lines
 //   heading block  empty line, title line, empty line, two column headings, empty line
-//   body           source-file lines and selected routine rows (the table scan)
+//   body           source-file lines and the routine rows at or above the threshold
 //   closing note   3 empty lines, 2 note lines, 3 empty lines
 //   profile        the complexity profile section
 // Every routine starts at the beginning of a line and leaves the report at the beginning of one.
 
+#include <cstdint>
 #include <string_view>
 
 #include "filter/profile.h"
+#include "filter/table_filter.h"
 #include "text/integer_text.h"
+#include "text/line_source.h"
 #include "text/output.h"
 
 namespace vorndal {
@@ -30,5 +34,35 @@ void write_closing_note(Output& out_file);
 /// Writes the profile section: the routine count, an empty line, the range heading and the twelve
 /// range rows.
 void write_profile(Output& out_file, const ComplexityProfile& profile);
+
+/// Writes the report of one scan to `out_file` as the scan tells it: the preamble and the heading
+/// block at the table's start, each source-file line exactly as read, each routine row at or above
+/// the threshold as exactly positions 1..75 (cut after 75, blank-filled when shorter), and the
+/// closing note and the profile section at the table's end. Throws what the writer throws.
+class TextReport : public ScanReceiver {
+ public:
+  /// `table_name` names the table in the title line, as the user gave it; it must outlive the
+  /// report.
+  TextReport(Output& out_file, SourceLanguage language, Integer threshold,
+             std::string_view table_name)
+      : out_file_(out_file), language_(language), threshold_(threshold), table_name_(table_name) {}
+
+  void table_start();
+  void source_file(std::uint64_t /*line_number*/, std::string_view text) {
+    // Copied as 100 bytes, which the scan's lines always have after their start.
+    out_file_.put_short_line<line_width>(text);
+  }
+  void routine_at_or_above(std::uint64_t /*line_number*/, std::string_view text,
+                           Integer /*complexity*/) {
+    out_file_.put_padded_line<routine_row_width>(text);
+  }
+  void table_end(const ComplexityProfile& profile);
+
+ private:
+  Output& out_file_;
+  SourceLanguage language_;
+  Integer threshold_;
+  std::string_view table_name_;
+};
 
 }  // namespace vorndal

@@ -4,6 +4,15 @@
 
 namespace vorndal {
 
+Protection protection_of(const FileIdentity& output, const ProtectedFiles& protected_files) {
+  if (output.same_file(protected_files.table)) return Protection::table;
+  if (protected_files.standard_input.is_regular() &&
+      output.same_file(protected_files.standard_input)) {
+    return Protection::standard_input;
+  }
+  return Protection::none;
+}
+
 FileIdentity standard_input_identity() {
   return standard_identity(STDIN_FILENO, "standard input");
 }

@@ -14,6 +14,14 @@ struct ProtectedFiles {
   FileIdentity standard_input;
 };
 
+/// Which protected file an output would be.
+enum class Protection { none, table, standard_input };
+
+/// The rule both front ends keep: an output is never the table, nor the regular file standard
+/// input reads from, under any name or link. Tells which of them `output` (the identity of the
+/// file an output would write) is, the table first.
+Protection protection_of(const FileIdentity& output, const ProtectedFiles& protected_files);
+
 /// The identity of what standard input reads from, read once per run for every use of it (its
 /// kind, and the protection above); mode 0 when standard input is closed. Throws FileRefused
 /// placed at "standard input" when it is open and its identity cannot be read.

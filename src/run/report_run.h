@@ -1,11 +1,11 @@
 #pragma once
 // The one path both front ends take once they know what to do: the whole report, from its
-// preamble through the filtered table to the complexity profile.
+// preamble through the filtered table to the complexity profile, and what else the run asked for.
 
 #include <string_view>
 
 #include "filter/profile.h"
-#include "filter/table_filter.h"
+#include "report/json_summary.h"
 #include "report/text_report.h"
 #include "text/integer_text.h"
 #include "text/line_source.h"
@@ -20,11 +20,12 @@ struct ReportSettings {
   std::string_view title_name;  // the table's name as the user gave it, for the title line
 };
 
-/// Writes the report of `table` to `report`: preamble, heading block, the filtered table, closing
-/// note and profile. The state is the caller's and is left as the scan left it, also after a
-/// failure. Throws what the scan and the writer throw.
+/// Scans `table` once and writes its report to `report`: preamble, heading block, the filtered
+/// table, closing note and profile; tells `summary` too, when there is one, what the scan finds. A
+/// run without a summary pays nothing for it. The state is the caller's and is left as the scan
+/// left it, also after a failure. Throws what the scan and the writer throw.
 void write_report(LineSource& table, Output& report, const ReportSettings& settings,
-                  LineBuffer& line_buffer, ComplexityProfile& profile, ScanPosition& position,
-                  ScanObserver* observer = nullptr);
+                  LineBuffer& line_buffer, ComplexityProfile& profile,
+                  JsonSummary* summary = nullptr);
 
 }  // namespace vorndal

@@ -4,11 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cassert>
 #include <cerrno>
 #include <climits>
 #include <optional>
-#include <system_error>
 #include <utility>
 
 #include "text/failure.h"
@@ -27,13 +25,6 @@ std::optional<std::size_t> try_read(int fd, char* to, std::size_t n, const std::
   return std::nullopt;
 }
 
-// Reads a file that never makes the tool wait, trying again until the system answers.
-std::size_t read_now(int fd, char* to, std::size_t n, const std::string& name) {
-  for (;;) {
-    if (const std::optional<std::size_t> got = try_read(fd, to, n, name)) return *got;
-  }
-}
-
 }  // namespace
 
 FdStream::FdStream(int fd, bool may_block, std::string name)
@@ -48,85 +39,6 @@ std::size_t FdStream::read(char* to, std::size_t n) {
     }
     if (const std::optional<std::size_t> got = try_read(fd_, to, n, name_)) return *got;
   }
-}
-
-BackgroundStream::BackgroundStream(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
-
-BackgroundStream::~BackgroundStream() {
-  drop_read_ahead();
-  {
-    const std::lock_guard lock(mutex_);
-    ending_ = true;
-  }
-  changed_.notify_all();
-  if (thread_.joinable()) thread_.join();
-}
-
-std::size_t BackgroundStream::read(char* to, std::size_t n) {
-  check_interrupt();
-  std::unique_lock lock(mutex_);
-  if (ahead_to_ == nullptr) {
-    lock.unlock();
-    return read_now(fd_, to, n, name_);
-  }
-  assert(ahead_to_ == to && ahead_n_ == n);
-  changed_.wait(lock, [this] { return !busy_; });
-  ahead_to_ = nullptr;
-  if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
-  return got_;
-}
-
-void BackgroundStream::read_ahead(char* to, std::size_t n) {
-  if (!thread_.joinable()) {
-    try {
-      thread_ = std::thread([this] { read_blocks(); });
-    } catch (const std::system_error&) {
-      return;  // no thread to be had: the next read reads at once, as it would have
-    }
-  }
-  {
-    const std::lock_guard lock(mutex_);
-    assert(ahead_to_ == nullptr);
-    ahead_to_ = to;
-    ahead_n_ = n;
-    busy_ = true;
-  }
-  changed_.notify_all();
-}
-
-void BackgroundStream::drop_read_ahead() noexcept {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return !busy_; });
-  ahead_to_ = nullptr;
-  failure_ = nullptr;
-}
-
-void BackgroundStream::read_blocks() {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    changed_.wait(lock, [this] { return busy_ || ending_; });
-    if (!busy_) return;
-    char* const to = ahead_to_;
-    const std::size_t n = ahead_n_;
-    lock.unlock();
-    std::size_t got = 0;
-    std::exception_ptr failure;
-    try {
-      got = read_now(fd_, to, n, name_);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    lock.lock();
-    got_ = got;
-    failure_ = failure;
-    busy_ = false;
-    changed_.notify_all();
-  }
-}
-
-std::unique_ptr<ByteStream> table_stream(int fd, bool may_block, std::string name) {
-  if (may_block) return std::make_unique<FdStream>(fd, true, std::move(name));
-  return std::make_unique<BackgroundStream>(fd, std::move(name));
 }
 
 FdSink::FdSink(int fd, bool may_block, std::string name)

@@ -1,8 +1,8 @@
 #include "text/line_source.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
-#include <utility>
 
 #include "text/failure.h"
 
@@ -55,34 +55,66 @@ const char* find_special(const char* p, const char* limit) {
 
 }  // namespace
 
-LineSource::LineSource(ByteStream& stream, std::size_t block_size)
+LineSource::LineSource(ByteStream& stream, std::size_t block_size, std::string_view name)
     : stream_(stream),
       block_size_(block_size),
-      pages_(std::make_unique_for_overwrite<Page[]>(2 * page_count(block_size))),
+      name_(name),
+      pages_(std::make_unique_for_overwrite<Page[]>(page_count(block_size))),
       block_(reinterpret_cast<char*>(pages_.get())),
-      spare_(reinterpret_cast<char*>(pages_.get() + page_count(block_size))) {}
-
-LineSource::~LineSource() {
-  stream_.drop_read_ahead();
-}
+      mark_method_(best_mark_method()),
+      marks_(std::make_unique_for_overwrite<std::uint64_t[]>(
+          (block_size + chunk_size - 1) / chunk_size + 1)) {}
 
 bool LineSource::fill() {
   if (stream_ended_) return false;
-  // The blocks take turns: the spare one, which a read ahead may have filled, is read next.
-  const std::size_t got = stream_.read(spare_, block_size_);
+  const std::size_t got = stream_.read(block_, block_size_);
   if (got == 0) {
     stream_ended_ = true;
     return false;
   }
-  std::swap(block_, spare_);
-  // A full block tells that more may follow: the stream may read it into the block just scanned
-  // while this one is.
-  if (got == block_size_) stream_.read_ahead(spare_, block_size_);
-  ++fills_;
+  marked_ = false;
   pos_ = block_;
   end_ = block_ + got;
   *end_ = '\0';  // a control code after the bytes read, where a search for a line end stops
   return true;
+}
+
+void LineSource::mark_block() {
+  const auto length = static_cast<std::size_t>(end_ - block_);
+  const std::size_t chunks = (length + chunk_size - 1) / chunk_size;
+  mark_controls(mark_method_, block_, chunks, marks_.get());
+  // Past the bytes read lies what an earlier block left, or what was never read: marked as control
+  // codes, so that the search for a line's end stops there.
+  if (length % chunk_size != 0) marks_[chunks - 1] |= ~std::uint64_t{0} << length % chunk_size;
+  marks_[chunks] = ~std::uint64_t{0};
+  marked_ = true;
+  // A byte that is no control code is a character of some line, which `end_of_input` cannot pass
+  // over: every line taken before the block's last one shows that more follows.
+  characters_end_ = block_;
+  for (std::size_t c = chunks; c-- > 0;) {
+    const std::uint64_t characters = ~marks_[c];
+    if (characters != 0) {
+      characters_end_ = block_ + c * chunk_size + chunk_size -
+                        static_cast<unsigned>(std::countl_zero(characters));
+      break;
+    }
+  }
+}
+
+bool LineSource::more_lines_shown_at(const char* next) const {
+  const char* const end = end_;
+  if (next == end) return false;
+  if (!is_special(*next)) return true;  // a line with characters remains
+  // The length of the LF or CR LF at `p` (before `end`), or 0.
+  const auto line_end_at = [end](const char* p) -> std::size_t {
+    if (*p == '\n') return 1;
+    return *p == '\r' && p + 1 != end && p[1] == '\n' ? 2 : 0;
+  };
+  // An empty line remains; so does more when a character or another line end follows it.
+  const std::size_t taken = line_end_at(next);
+  if (taken == 0) return false;
+  next += taken;
+  return next != end && (!is_special(*next) || line_end_at(next) != 0);
 }
 
 LineSource::Item LineSource::scan_item() {
@@ -123,42 +155,46 @@ void LineSource::take_line_end() {
   }
 }
 
-std::size_t read_line(LineSource& source, LineBuffer& line_buffer) {
-  LineSource::Item item = source.next_item();
-  if (item == LineSource::Item::end) throw ReadPastEnd();
+std::size_t LineSource::read_line(LineBuffer& line_buffer) {
+  Item item = next_item();
+  if (item == Item::end) throw ReadPastEnd();
+  // A read after one that left its line end delivers the rest of that line, of its number.
+  line_number_ += line_ended_;
   std::size_t count = 0;
-  while (item == LineSource::Item::character) {
-    const char* run = source.pos_;
-    const std::size_t room = std::min<std::size_t>(source.end_ - run, line_width - count);
+  while (item == Item::character) {
+    const char* run = pos_;
+    const std::size_t room = std::min<std::size_t>(end_ - run, line_width - count);
     const char* const stop = find_special(run, run + room);
     std::memcpy(line_buffer.chars.data() + count, run, stop - run);
     count += stop - run;
-    source.pos_ = stop;
-    source.previous_byte_ = static_cast<unsigned char>(stop[-1]);
+    pos_ = stop;
+    previous_byte_ = static_cast<unsigned char>(stop[-1]);
     // After 100 characters the rest of the line, with its end, is left for the next read.
-    if (count == line_width || source.take_common_line_end()) {
+    if (count == line_width || take_common_line_end()) {
+      line_ended_ = count == line_width ? 0 : 1;
       line_buffer.last = count;
       return count;
     }
-    item = source.next_item();
+    item = next_item();
   }
   // The line ended before 100 characters, or at the end of the stream.
-  source.take_line_end();
+  take_line_end();
+  line_ended_ = 1;
   line_buffer.last = count;
   return count;
 }
 
-bool end_of_input(LineSource& source) {
-  if (source.at_character()) return false;
-  if (source.held_line_end_ || !source.take_common_line_end()) {
-    const LineSource::Item first = source.next_item();
-    if (first != LineSource::Item::line_end) return first == LineSource::Item::end;
-    source.take_line_end();
+bool LineSource::end_of_input() {
+  if (at_character()) return false;
+  if (held_line_end_ || !take_common_line_end()) {
+    const Item first = next_item();
+    if (first != Item::line_end) return first == Item::end;
+    take_line_end();
   }
   // The line end is taken; hold it in the look-ahead store and look at what follows it.
-  const LineSource::Item second = source.next_item();
-  source.held_line_end_ = true;
-  return second == LineSource::Item::end;
+  const Item second = next_item();
+  held_line_end_ = true;
+  return second == Item::end;
 }
 
 }  // namespace vorndal

@@ -1,27 +1,35 @@
 #include "support/scan_record.h"
 
+#include "report/text_report.h"
 #include "support/memory_stream.h"
 #include "text/failure.h"
-#include "text/line_source.h"
 #include "text/output.h"
 
 namespace vorndal {
 
 namespace {
 
-class Recorder final : public ScanObserver {
+class Recorder final : public ScanReceiver {
  public:
   explicit Recorder(std::vector<ScanRecord::Seen>& seen) : seen_(seen) {}
-  void source_line(std::uint64_t line_number, std::string_view text) override {
-    seen_.push_back({line_number, false, std::string(text), 0});
+  void source_file(std::uint64_t line_number, std::string_view text) {
+    seen_.push_back({ScanRecord::Seen::Kind::source_file, line_number, std::string(text), 0});
   }
-  void routine_row(std::uint64_t line_number, std::string_view row, Integer complexity) override {
-    seen_.push_back({line_number, true, std::string(row), complexity});
+  void routine_at_or_above(std::uint64_t line_number, std::string_view text, Integer complexity) {
+    seen_.push_back(
+        {ScanRecord::Seen::Kind::at_or_above, line_number, std::string(text), complexity});
+  }
+  void routine_counted(std::uint64_t line_number, std::string_view text, Integer complexity) {
+    seen_.push_back({ScanRecord::Seen::Kind::counted, line_number, std::string(text), complexity});
   }
 
  private:
   std::vector<ScanRecord::Seen>& seen_;
 };
+
+std::string placed(std::string what, const Failure& failure) {
+  return what + " at " + failure.place().file + ":" + std::to_string(failure.place().line);
+}
 
 }  // namespace
 
@@ -33,25 +41,25 @@ bool ScanRecord::operator==(const ScanRecord& other) const {
 
 ScanRecord record_scan(std::string_view table, Integer threshold, const ScanSetup& setup) {
   MemoryStream stream(table, setup.pieces);
-  LineSource source(stream, setup.block);
+  LineSource source(stream, setup.block, recorded_table_name);
   StringSink sink;
   ScanRecord record;
-  Recorder recorder(record.seen);
-  ScanPosition position;
   {
     Output out(sink, setup.capacity);
+    TextReport report(out, SourceLanguage::c, threshold, recorded_table_name);
+    Recorder recorder(record.seen);
+    ScanReceivers<TextReport, Recorder> receivers(report, recorder);
     LineBuffer line_buffer = blank_line;
     try {
-      filter_table(source, out, line_buffer, threshold, record.profile, position, &recorder,
-                   setup.reading);
+      filter_table(source, line_buffer, threshold, record.profile, receivers, setup.reading);
     } catch (const BadNumber& failure) {
-      record.failure = "BadNumber " + failure.text();
+      record.failure = placed("BadNumber " + failure.text(), failure);
     } catch (const Failure& failure) {
-      record.failure = failure.what();
+      record.failure = placed(failure.what(), failure);
     }
   }
   record.report = sink.text;
-  record.line_number = position.line_number;
+  record.line_number = source.line_number();
   return record;
 }
 

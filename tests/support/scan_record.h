@@ -1,6 +1,7 @@
 #pragma once
 // Everything a table scan gives, recorded so that two ways of reading the same bytes can be
-// compared: the report, the profile, the line number, the failure and the observer's calls.
+// compared: the text report, the profile, the line count, the failure with its place and every
+// event the scan tells.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,27 +11,31 @@
 
 #include "filter/profile.h"
 #include "filter/table_filter.h"
+#include "text/line_source.h"
 
 namespace vorndal {
 
 struct ScanRecord {
-  /// One call of the observer: a source-file line (complexity 0 and `routine` false) or a row.
+  /// One event of the scan, with the line as told.
   struct Seen {
+    enum class Kind { source_file, at_or_above, counted } kind;
     std::uint64_t line_number;
-    bool routine;
     std::string text;
-    Integer complexity;
+    Integer complexity;  // 0 for a source-file line
     bool operator==(const Seen&) const = default;
   };
 
   std::string report;
   ComplexityProfile profile;
-  std::uint64_t line_number = 0;
-  std::string failure;  // empty, or the failure kind, with BadNumber's text
+  std::uint64_t line_number = 0;  // the source's line number after the scan
+  std::string failure;            // empty, or the failure kind with BadNumber's text, and its place
   std::vector<Seen> seen;
 
   bool operator==(const ScanRecord& other) const;
 };
+
+/// The name the recorded scans give their table.
+inline constexpr std::string_view recorded_table_name = "T.TBL";
 
 /// How the scan is run: the table is delivered in pieces cycling through `pieces` (all bytes at
 /// once when empty), read in blocks of `block` bytes, into a writer holding `capacity` bytes.
@@ -41,7 +46,8 @@ struct ScanSetup {
   std::size_t capacity = 4096;
 };
 
-/// Scans `table` with `threshold` as `setup` says, and records what the scan gives.
+/// Scans `table` with `threshold` as `setup` says, into a text report and a recorder of events,
+/// and records what the scan gives.
 ScanRecord record_scan(std::string_view table, Integer threshold, const ScanSetup& setup);
 
 }  // namespace vorndal

@@ -13,10 +13,16 @@ TableFindings table_findings(std::string_view table, Integer threshold) {
   TableFindings findings{.profile = scan.profile, .rows = {}};
   std::optional<SourceFileName> latest;
   for (const ScanRecord::Seen& seen : scan.seen) {
-    if (seen.routine) {
-      findings.rows.push_back(routine_record(seen.line_number, seen.text, seen.complexity, latest));
-    } else {
-      latest = source_file_name(seen.text);
+    switch (seen.kind) {
+      case ScanRecord::Seen::Kind::source_file:
+        latest = source_file_name(seen.text);
+        break;
+      case ScanRecord::Seen::Kind::at_or_above:
+        findings.rows.push_back(
+            routine_record(seen.line_number, seen.text, seen.complexity, latest));
+        break;
+      case ScanRecord::Seen::Kind::counted:
+        break;
     }
   }
   return findings;
