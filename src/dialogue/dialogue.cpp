@@ -125,9 +125,8 @@ void ask_questions(Output& console, std::string_view path_variable, DialogueStat
 
 void make_report(DialogueState& state) {
   {
-    FdStream table_bytes(
-        state.in_file.from_standard_input ? STDIN_FILENO : state.in_file.file.fd(),
-        may_block(state.in_file.identity), state.in_file.opened_name);
+    FdStream table_bytes(state.in_file.from_standard_input ? STDIN_FILENO : state.in_file.file.fd(),
+                         may_block(state.in_file.identity), state.in_file.opened_name);
     LineSource table(table_bytes, table_block,
                      state.in_file.from_standard_input ? std::string_view("standard input")
                                                        : state.table_name.text());

@@ -272,7 +272,7 @@ static void read_configuration(void) {
 // single byte is none (zero bytes is the end of a file or a full disk): that call goes through.
 static int call_fails_to_transfer(enum kind kind, const char* name, size_t asked) {
   if (!found) find_real_calls();  // a call from a constructor, before the start of main
-  // Atomic, so that the count stays whole should the tool ever make calls from more than one thread.
+  // Atomic, so that the counts stay whole should the tool make calls from more threads.
   const unsigned long number = __atomic_add_fetch(&calls[phase][kind], 1, __ATOMIC_RELAXED);
   if (phase != in_main || (int)kind != fault_kind) return 0;
   if (number != fault_at && !(fault_always && number > fault_at)) return 0;
