@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -69,6 +71,16 @@ TEST(CommandLine, ReportsEqualTheDialogues) {
        .threshold = "16#14#",
        .language = "ada",
        .arguments = {"-lada", "-t", "16#14#", "-oR.RPT", "T.TBL"}},
+      {.what = "a threshold with blanks before it, in exponent form",
+       .table = example,
+       .threshold = "2E1",
+       .language = "C",
+       .arguments = {"-t", "  2E1", "-o", "R.RPT", "T.TBL"}},
+      {.what = "a threshold with an underscore between its digits",
+       .table = example,
+       .threshold = "1_0",
+       .language = "C",
+       .arguments = {"--threshold=1_0", "-o", "R.RPT", "T.TBL"}},
       {.what = "empty table",
        .table = "",
        .threshold = "5",
@@ -143,12 +155,6 @@ TEST(CommandLine, DiagnosticsNameTheFileAndLine) {
        .files = {{"SUB/x", ""}},
        .arguments = {"-o", "R.RPT", "SUB"},
        .errors = "cannot open table 'SUB': Is a directory"},
-      {.what = "threshold abc",
-       .arguments = {"-t", "abc", "-o", "R.RPT", "T.TBL"},
-       .errors = "threshold 'abc' is not a number"},
-      {.what = "threshold empty",
-       .arguments = {"--threshold=", "-o", "R.RPT", "T.TBL"},
-       .errors = "threshold '' is not a number"},
       {.what = "threshold -1",
        .arguments = {"-t", "-1", "-o", "R.RPT", "T.TBL"},
        .errors = "threshold '-1' is negative"},
@@ -192,6 +198,16 @@ TEST(CommandLine, DiagnosticsNameTheFileAndLine) {
       {.what = "summary over a report not yet there",
        .arguments = {"-o", "NEW.RPT", "--json=NEW.RPT", "T.TBL"},
        .errors = "summary 'NEW.RPT' is the report itself"},
+      {.what = "summary over a report not yet there, spelled another way",
+       .arguments = {"-o", "NEW.RPT", "--json=./NEW.RPT", "T.TBL"},
+       .errors = "summary './NEW.RPT' is the report itself"},
+      {.what = "summary over a report not yet there, through a link to a directory",
+       .files = {{"SUB/x", ""}},
+       .arguments = {"-o", "SUB/NEW.RPT", "--json=HERE/SUB/NEW.RPT", "T.TBL"},
+       .errors = "summary 'HERE/SUB/NEW.RPT' is the report itself"},
+      {.what = "a report that is a regular file where no file can be made",
+       .arguments = {"-o", "/proc/version", "T.TBL"},
+       .errors = "cannot replace report '/proc/version': not a regular file of a normal directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -202,6 +218,7 @@ TEST(CommandLine, DiagnosticsNameTheFileAndLine) {
       if (name.find('/') == std::string::npos) before[name] = bytes;
     }
     for (const auto& [name, bytes] : before) dir.put(name, bytes);
+    ASSERT_EQ(::symlink(".", (dir.path() / "HERE").c_str()), 0);
     const RunResult result = run_tool(dir, {.arguments = c.arguments});
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.errors, "vorndal-filter: " + c.errors + "\n");
@@ -226,6 +243,25 @@ TEST(CommandLine, UsageErrors) {
       {.arguments = {"-l", "fortran", "T.TBL"}, .error = "language 'fortran' is neither c nor ada"},
       {.arguments = {"--json=-", "T.TBL"},
        .error = "the report and the summary cannot both go to standard output"},
+      // Option values are read whole.
+      {.arguments = {"-t", "abc", "-o", "R.RPT", "T.TBL"},
+       .error = "threshold 'abc' is not a number"},
+      {.arguments = {"--threshold=", "-o", "R.RPT", "T.TBL"},
+       .error = "threshold '' is not a number"},
+      {.arguments = {"-t", "  ", "T.TBL"}, .error = "threshold '  ' is not a number"},
+      {.arguments = {"-t", "0x10", "T.TBL"}, .error = "threshold '0x10' is not a number"},
+      {.arguments = {"-t", "1.5", "T.TBL"}, .error = "threshold '1.5' is not a number"},
+      {.arguments = {"-t15x", "T.TBL"}, .error = "threshold '15x' is not a number"},
+      {.arguments = {"-t", "20 ", "T.TBL"}, .error = "threshold '20 ' is not a number"},
+      {.arguments = {"-t", "4E4x", "T.TBL"}, .error = "threshold '4E4x' is not a number"},
+      // Empty names, before anything is read or written.
+      {.arguments = {"-o", "", "T.TBL"}, .error = "empty file name for option '-o'"},
+      {.arguments = {"--output=", "T.TBL"}, .error = "empty file name for option '--output'"},
+      {.arguments = {"--json=", "T.TBL"}, .error = "empty file name for option '--json'"},
+      {.arguments = {"--json", "", "T.TBL"}, .error = "empty file name for option '--json'"},
+      {.arguments = {"-o", "R.RPT", "--json", "T.TBL"},
+       .error = "missing table operand: 'T.TBL' was taken as the summary's file; --json takes "
+                "its file with '=' (--json=FILE)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);
@@ -246,11 +282,19 @@ TEST(Arguments, HelpVersionAndAnythingElse) {
   EXPECT_EQ(help.console.rfind("Usage: vorndal-filter\n", 0), 0u);
   EXPECT_NE(help.console.find("Exit status: 0 complete report, 1 interrupted, 2 failure."),
             std::string::npos);
+  EXPECT_NE(help.console.find("ends by that same signal"), std::string::npos);
+  const std::string last_line =
+      help.console.substr(help.console.rfind('\n', help.console.size() - 2) + 1);
+  EXPECT_EQ(last_line.rfind("  vorndal-filter --", 0), 0u) << "ends with an example: " << last_line;
+  EXPECT_LE(last_line.size(), 81u);
   EXPECT_EQ(help.errors, "");
 
   const RunResult version = run_tool(dir, {.arguments = {"--version"}});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.console, "vorndal-filter " VORNDAL_VERSION "\n");
+  EXPECT_EQ(version.console, "vorndal-filter " VORNDAL_VERSION
+                             "\n"
+                             "Copyright (C) 2026 the vorndal-filter authors\n"
+                             "License MIT: <https://opensource.org/licenses/MIT>\n");
 
   const RunResult other = run_tool(dir, {.arguments = {"-x"}, .input = "T.TBL\n"});
   EXPECT_EQ(other.status, 2);
@@ -362,6 +406,12 @@ TEST(CommandLine, NoOutputReplacesTheTableOrStandardInput) {
       {.what = "standard input's file",
        .invocation = {.arguments = {"-o", "IN.TXT", "T.TBL"}, .input_file = "IN.TXT"},
        .error = "report 'IN.TXT' is the file standard input reads from"},
+      {.what = "standard output's descriptor by name",
+       .invocation = {.arguments = {"-o", "/dev/stdout", "T.TBL"}, .output_file = "T.TBL"},
+       .error = "report '/dev/stdout' is the table itself"},
+      {.what = "a summary over the table is refused before the report is made",
+       .invocation = {.arguments = {"-o", "NODIR/R.RPT", "--json=HARD.TBL", "T.TBL"}},
+       .error = "summary 'HARD.TBL' is the table itself"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -396,9 +446,223 @@ TEST(CommandLine, InterruptLeavesEveryFileAsItWas) {
     tool.send(sig);
     const std::optional<RunResult> result = tool.finish(10s);
     ASSERT_TRUE(result.has_value()) << "the interrupt ends the run";
-    EXPECT_EQ(result->status, 1);
+    EXPECT_EQ(result->signal, sig) << "ended by the same signal, once all is cleaned up";
+    EXPECT_EQ(result->errors, "");
     ::close(feed[1]);
     EXPECT_EQ(dir.files(), before);
+  }
+}
+
+// Everything that can be read from `fd` until its writers are gone.
+std::string drain(int fd) {
+  std::string bytes;
+  char piece[4096];
+  for (ssize_t got; (got = ::read(fd, piece, sizeof piece)) > 0;) bytes.append(piece, got);
+  return bytes;
+}
+
+// A name that leads to one of the process's descriptors is written through it, as the shell's
+// redirection would write it: an appended log keeps its earlier lines, a pipe is written as one.
+TEST(CommandLine, NamesOfTheProcessDescriptors) {
+  const std::string report = dialogue_report(example, "10", "C");
+  const std::string earlier = "an earlier line of the log\n";
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+    int descriptor;        // the tool's descriptor the output goes to
+    bool pipe = false;     // a pipe the test reads, else a log appended to
+    bool summary = false;  // the summary goes there, else the report
+  } cases[] = {
+      {.what = "-o /dev/stdout, appended to a log",
+       .arguments = {"-t10", "-o", "/dev/stdout", "T.TBL"},
+       .descriptor = 1},
+      {.what = "-o /dev/stdout into a pipe",
+       .arguments = {"-t10", "-o", "/dev/stdout", "T.TBL"},
+       .descriptor = 1,
+       .pipe = true},
+      {.what = "--json=/dev/stderr, appended to a log",
+       .arguments = {"-t10", "-o", "R.RPT", "--json=/dev/stderr", "T.TBL"},
+       .descriptor = 2,
+       .summary = true},
+      {.what = "--json=/dev/stderr into a pipe",
+       .arguments = {"-t10", "-o", "R.RPT", "--json=/dev/stderr", "T.TBL"},
+       .descriptor = 2,
+       .pipe = true,
+       .summary = true},
+      {.what = "/proc/self/fd/1",
+       .arguments = {"-t10", "--output=/proc/self/fd/1", "T.TBL"},
+       .descriptor = 1},
+      {.what = "a link to /dev/stdout",
+       .arguments = {"-t10", "-o", "OUT.LINK", "T.TBL"},
+       .descriptor = 1},
+      {.what = "--json=/dev/fd/3, as >(...) gives it",
+       .arguments = {"-t10", "-o", "R.RPT", "--json=/dev/fd/3", "T.TBL"},
+       .descriptor = 3,
+       .pipe = true,
+       .summary = true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.put("T.TBL", example);
+    dir.put("LOG", earlier);
+    ASSERT_EQ(::symlink("/dev/stdout", (dir.path() / "OUT.LINK").c_str()), 0);
+    int ends[2] = {-1, -1};
+    if (c.pipe) {
+      ASSERT_EQ(::pipe(ends), 0);
+    } else {
+      ends[1] = ::open((dir.path() / "LOG").c_str(), O_WRONLY | O_APPEND);
+      ASSERT_GE(ends[1], 0);
+    }
+    const RunResult result =
+        run_tool(dir, {.arguments = c.arguments, .descriptors = {{c.descriptor, ends[1]}}});
+    ::close(ends[1]);
+    const std::string written = c.pipe ? drain(ends[0]) : dir.get("LOG").value_or("");
+    if (c.pipe) ::close(ends[0]);
+    EXPECT_EQ(result.status, 0) << result.errors;
+    std::string expected = c.pipe ? "" : earlier;
+    if (c.summary) {
+      EXPECT_EQ(dir.get("R.RPT"), report);
+      EXPECT_NE(written.find("\"routines\": 6"), std::string::npos) << written;
+      EXPECT_EQ(written.substr(0, expected.size()), expected);
+      EXPECT_EQ(written.back(), '\n');
+    } else {
+      EXPECT_EQ(written, expected + report);
+    }
+    std::map<std::string, std::string> left = {{"T.TBL", example}, {"LOG", written}};
+    if (c.pipe) left["LOG"] = earlier;
+    if (c.summary) left["R.RPT"] = report;
+    EXPECT_EQ(dir.files(), left) << "nothing renamed over the log, no temporary file";
+  }
+}
+
+// The report and the summary never land in one file, whatever names and descriptors lead there:
+// refused before anything is created or written.
+TEST(CommandLine, TwoOutputsNeverInOneFile) {
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+    bool output_to_log = false;  // standard output appends to LOG
+    bool errors_to_log = false;  // standard error appends to LOG
+    std::string error;
+  } cases[] = {
+      {.what = "the report by name, the summary on standard output, both the log",
+       .arguments = {"-o", "LOG", "--json=-", "T.TBL"},
+       .output_to_log = true,
+       .error = "summary on standard output is the report itself"},
+      {.what = "the report on standard output, the summary by name",
+       .arguments = {"--json=LOG", "T.TBL"},
+       .output_to_log = true,
+       .error = "summary 'LOG' is the report itself"},
+      {.what = "one descriptor by two names",
+       .arguments = {"-o", "/dev/stdout", "--json=-", "T.TBL"},
+       .error = "summary on standard output is the report itself"},
+      {.what = "the summary on standard error, which is the report",
+       .arguments = {"-o", "LOG", "--json=/dev/stderr", "T.TBL"},
+       .errors_to_log = true,
+       .error = "summary '/dev/stderr' is the report itself"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.put("T.TBL", example);
+    dir.put("LOG", "the log\n");
+    const int log = ::open((dir.path() / "LOG").c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(log, 0);
+    Invocation invocation{.arguments = c.arguments};
+    if (c.output_to_log) invocation.descriptors[1] = log;
+    if (c.errors_to_log) invocation.descriptors[2] = log;
+    const RunResult result = run_tool(dir, invocation);
+    ::close(log);
+    EXPECT_EQ(result.status, 2);
+    const std::string diagnostic = "vorndal-filter: " + c.error + "\n";
+    EXPECT_EQ(c.errors_to_log ? dir.get("LOG").value_or("").substr(8) : result.errors, diagnostic);
+    const std::map<std::string, std::string> left = {
+        {"T.TBL", example}, {"LOG", "the log\n" + (c.errors_to_log ? diagnostic : "")}};
+    EXPECT_EQ(dir.files(), left);
+  }
+}
+
+// A reader that goes away ends the run as it ends the standard tools, by SIGPIPE and without a
+// word; what the run was replacing keeps its old content. Unless SIGPIPE was ignored when the tool
+// started: then it is a write error like any other.
+TEST(CommandLine, ReaderThatGoesAway) {
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+    bool pipe_ignored = false;
+  } cases[] = {
+      {.what = "the report", .arguments = {"-o", "-", "--json=S.JSON", "T.TBL"}},
+      {.what = "the summary", .arguments = {"-o", "R.RPT", "--json=/dev/stdout", "T.TBL"}},
+      {.what = "SIGPIPE ignored at the start",
+       .arguments = {"--json=S.JSON", "T.TBL"},
+       .pipe_ignored = true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.put("T.TBL", example);
+    dir.put("R.RPT", "old report\n");
+    dir.put("S.JSON", "{}\n");
+    const std::map<std::string, std::string> before = dir.files();
+    Invocation invocation{.arguments = c.arguments, .console = Console::closed_pipe};
+    if (c.pipe_ignored) invocation.ignored_signals = {SIGPIPE};
+    const RunResult result = run_tool(dir, invocation);
+    if (c.pipe_ignored) {
+      EXPECT_EQ(result.status, 2);
+      EXPECT_EQ(result.errors, "vorndal-filter: cannot write report on standard output: " +
+                                   std::string(std::strerror(EPIPE)) + "\n");
+    } else {
+      EXPECT_EQ(result.signal, SIGPIPE);
+      EXPECT_EQ(result.errors, "");
+    }
+    EXPECT_EQ(dir.files(), before) << "old content kept, no temporary file left";
+  }
+}
+
+// A closed standard stream is named as closed, and never taken by a file the run opens.
+TEST(CommandLine, ClosedStandardStreams) {
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::vector<int> closed = {};
+    int status = 2;
+    std::string errors = "";
+  } cases[] = {
+      {.what = "the report on a closed standard output",
+       .arguments = {"T.TBL"},
+       .closed = {1},
+       .errors = "cannot write report on standard output: standard output is closed"},
+      {.what = "the summary by the name of a closed standard output",
+       .arguments = {"-o", "R.RPT", "--json=/dev/stdout", "T.TBL"},
+       .closed = {1},
+       .errors = "cannot write summary '/dev/stdout': standard output is closed"},
+      {.what = "a descriptor that is not open",
+       .arguments = {"-o", "R.RPT", "--json=/dev/fd/7", "T.TBL"},
+       .errors = "cannot write summary '/dev/fd/7': descriptor 7 is closed"},
+      {.what = "help on a closed standard output",
+       .arguments = {"--help"},
+       .closed = {1},
+       .errors = "cannot write help: standard output is closed"},
+      {.what = "the table on a closed standard input",
+       .arguments = {"-o", "R.RPT", "-"},
+       .closed = {0},
+       .errors = "cannot read table on standard input: standard input is closed"},
+      {.what = "a report by name, with every standard stream closed",
+       .arguments = {"-t10", "-o", "R.RPT", "T.TBL"},
+       .closed = {0, 1, 2},
+       .status = 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.put("T.TBL", example);
+    const RunResult result = run_tool(dir, {.arguments = c.arguments, .closed = c.closed});
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.errors, c.errors.empty() ? "" : "vorndal-filter: " + c.errors + "\n");
+    std::map<std::string, std::string> left = {{"T.TBL", example}};
+    if (c.status == 0) left["R.RPT"] = dialogue_report(example, "10", "C");
+    EXPECT_EQ(dir.files(), left);
   }
 }
 

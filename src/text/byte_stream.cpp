@@ -52,6 +52,8 @@ void FdSink::write(std::string_view bytes) {
       // interrupt is never held off by a reader that has stopped reading.
       wait_ready(fd_, POLLOUT);
       piece = std::min<std::size_t>(piece, PIPE_BUF);
+    } else {
+      check_interrupt();
     }
     const ssize_t put = ::write(fd_, bytes.data(), piece);
     if (put > 0) {
