@@ -666,6 +666,130 @@ TEST(CommandLine, ClosedStandardStreams) {
   }
 }
 
+#ifdef VORNDAL_FAULT_LIBRARY
+// The environment that has the fault library make the `at`-th call of `call` fail with EIO, once
+// or from then on.
+std::vector<std::string> fault(const std::string& call, int at, bool always = false) {
+  return {"LD_PRELOAD=" VORNDAL_FAULT_LIBRARY, "VORNDAL_FAULT_CALL=" + call,
+          "VORNDAL_FAULT_AT=" + std::to_string(at), "VORNDAL_FAULT_ERROR=EIO",
+          std::string("VORNDAL_FAULT_REPEAT=") + (always ? "always" : "once")};
+}
+
+// The names in `files` but for those of `known`.
+std::vector<std::string> others(const std::map<std::string, std::string>& files,
+                                const std::map<std::string, std::string>& known) {
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : files) {
+    if (!known.contains(name)) names.push_back(name);
+  }
+  return names;
+}
+
+// The report and the summary go into place together: a rename that fails puts back what is in
+// place already, and a file left behind fails the run and is named. The failures are made by the
+// fault library; the report is renamed first, then the summary.
+TEST(CommandLine, OutputsGoInPlaceTogetherOrNotAtAll) {
+  const std::string report = dialogue_report(example, "10", "C");
+  const std::string io_error = std::strerror(EIO);
+  enum class Holds { earlier, complete, nothing };
+  const struct {
+    const char* what;
+    std::vector<std::string> environment = {};
+    bool earlier_report = true;  // else there is no R.RPT before the run
+    int status = 2;
+    std::string errors = "";         // KEPT: the file that stays, holding the earlier report
+    Holds report = Holds::earlier;   // R.RPT after the run
+    Holds summary = Holds::earlier;  // S.JSON after the run
+  } cases[] = {
+      {.what = "no fault", .status = 0, .report = Holds::complete, .summary = Holds::complete},
+      {.what = "the summary's rename fails: the earlier report is put back",
+       .environment = fault("rename", 2),
+       .errors = "cannot replace summary 'S.JSON': " + io_error},
+      {.what = "the summary's rename fails, the report was new: it goes again",
+       .environment = fault("rename", 2),
+       .earlier_report = false,
+       .errors = "cannot replace summary 'S.JSON': " + io_error,
+       .report = Holds::nothing},
+      {.what = "the summary's rename fails, and so does putting the report back",
+       .environment = fault("rename", 2, true),
+       .errors = "cannot replace summary 'S.JSON': " + io_error +
+                 "; cannot put back the earlier report 'R.RPT': " + io_error +
+                 ", which is kept as 'KEPT'",
+       .report = Holds::complete},
+      {.what = "the earlier report cannot be kept",
+       .environment = fault("link", 1),
+       .errors = "cannot keep the earlier report 'R.RPT' under a temporary name: " + io_error},
+      {.what = "the kept report cannot be removed once all is in place",
+       .environment = fault("unlink", 1, true),
+       .errors = "cannot remove 'KEPT': " + io_error +
+                 ", where the earlier file was kept until every output was in place",
+       .report = Holds::complete,
+       .summary = Holds::complete},
+  };
+  std::string summary;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.put("T.TBL", example);
+    dir.put("S.JSON", "{}\n");
+    if (c.earlier_report) dir.put("R.RPT", "old report\n");
+    const RunResult result =
+        run_tool(dir, {.arguments = {"-t10", "-o", "R.RPT", "--json=S.JSON", "T.TBL"},
+                       .environment = c.environment});
+    if (summary.empty()) summary = dir.get("S.JSON").value_or("");
+    EXPECT_EQ(result.status, c.status);
+    std::map<std::string, std::string> files = dir.files();
+    const std::map<std::string, std::string> known = {
+        {"T.TBL", example}, {"R.RPT", ""}, {"S.JSON", ""}};
+    const std::vector<std::string> left = others(files, known);
+    std::string errors = c.errors.empty() ? "" : "vorndal-filter: " + c.errors + "\n";
+    if (const std::size_t kept = errors.find("KEPT"); kept != std::string::npos) {
+      ASSERT_EQ(left.size(), 1u) << "one file stays, holding the earlier report";
+      EXPECT_EQ(files[left[0]], "old report\n");
+      EXPECT_EQ(left[0].rfind(".R.RPT.", 0), 0u);
+      errors.replace(kept, 4, "./" + left[0]);
+      files.erase(left[0]);
+    } else {
+      EXPECT_EQ(left, std::vector<std::string>{}) << "no other file stays";
+    }
+    EXPECT_EQ(result.errors, errors);
+    const auto holds = [&](Holds what, const std::string& earlier, const std::string& complete) {
+      return what == Holds::earlier    ? std::optional(earlier)
+             : what == Holds::complete ? std::optional(complete)
+                                       : std::nullopt;
+    };
+    EXPECT_EQ(dir.get("R.RPT"),
+              holds(c.earlier_report ? c.report : Holds::nothing, "old report\n", report));
+    EXPECT_EQ(dir.get("S.JSON"), holds(c.summary, "{}\n", summary));
+  }
+}
+
+// Interrupted while the temporary files cannot be removed: the run fails and names them.
+TEST(CommandLine, InterruptedWithTemporaryFilesThatStay) {
+  ScratchDir dir;
+  int feed[2];
+  ASSERT_EQ(::pipe(feed), 0);
+  StartedTool tool(dir, {.arguments = {"-o", "R.RPT", "--json=S.JSON", "-"},
+                         .input_fd = feed[0],
+                         .environment = fault("unlink", 1, true)});
+  ::close(feed[0]);
+  ASSERT_TRUE(send_and_wait(feed[1], "first source line\r\n"));
+  tool.send(SIGTERM);
+  const std::optional<RunResult> result = tool.finish(10s);
+  ::close(feed[1]);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->status, 2);
+  const std::vector<std::string> left = others(dir.files(), {});
+  ASSERT_EQ(left.size(), 2u);
+  const std::string reason = std::strerror(EIO);
+  const std::string first = left[0].starts_with(".R.RPT.") ? left[0] : left[1];
+  const std::string second = left[0].starts_with(".R.RPT.") ? left[1] : left[0];
+  EXPECT_EQ(result->errors, "vorndal-filter: cannot remove temporary file './" + first +
+                                "': " + reason + "; cannot remove temporary file './" + second +
+                                "': " + reason + "\n");
+}
+#endif
+
 // A FIFO is written directly, once its reader has come.
 TEST(CommandLine, FifoReportWaitsForItsReader) {
   ScratchDir dir;
