@@ -19,6 +19,7 @@
 
 #include "support/fixtures.h"
 #include "support/tables.h"
+#include "text/file_descriptor.h"
 #include "tool_runner.h"
 
 namespace vorndal::testing {
@@ -462,20 +463,33 @@ std::string drain(int fd) {
 }
 
 // A name that leads to one of the process's descriptors is written through it, as the shell's
-// redirection would write it: an appended log keeps its earlier lines, a pipe is written as one.
+// redirection would write it: a log keeps its earlier lines and those written after the run, a
+// pipe is written as one.
 TEST(CommandLine, NamesOfTheProcessDescriptors) {
   const std::string report = dialogue_report(example, "10", "C");
+  const std::string summary = [] {
+    ScratchDir dir;
+    dir.put("T.TBL", example);
+    run_tool(dir, {.arguments = {"-t10", "-o", "R.RPT", "--json=S.JSON", "T.TBL"}});
+    return dir.get("S.JSON").value_or("(none)");
+  }();
   const std::string earlier = "an earlier line of the log\n";
+  const std::string later = "a line written after the run\n";
   const struct {
     const char* what;
     std::vector<std::string> arguments;
     int descriptor;        // the tool's descriptor the output goes to
-    bool pipe = false;     // a pipe the test reads, else a log appended to
+    bool pipe = false;     // a pipe the test reads, else a log
+    bool appended = true;  // the log is written at its end whatever its offset, as >> opens it
     bool summary = false;  // the summary goes there, else the report
   } cases[] = {
       {.what = "-o /dev/stdout, appended to a log",
        .arguments = {"-t10", "-o", "/dev/stdout", "T.TBL"},
        .descriptor = 1},
+      {.what = "-o /dev/stdout, in a log at its offset, as { echo A; ...; echo B; } > log",
+       .arguments = {"-t10", "-o", "/dev/stdout", "T.TBL"},
+       .descriptor = 1,
+       .appended = false},
       {.what = "-o /dev/stdout into a pipe",
        .arguments = {"-t10", "-o", "/dev/stdout", "T.TBL"},
        .descriptor = 1,
@@ -511,24 +525,21 @@ TEST(CommandLine, NamesOfTheProcessDescriptors) {
     if (c.pipe) {
       ASSERT_EQ(::pipe(ends), 0);
     } else {
-      ends[1] = ::open((dir.path() / "LOG").c_str(), O_WRONLY | O_APPEND);
+      ends[1] = ::open((dir.path() / "LOG").c_str(), O_WRONLY | (c.appended ? O_APPEND : 0));
       ASSERT_GE(ends[1], 0);
+      ASSERT_EQ(::lseek(ends[1], 0, SEEK_END), static_cast<off_t>(earlier.size()));
     }
     const RunResult result =
         run_tool(dir, {.arguments = c.arguments, .descriptors = {{c.descriptor, ends[1]}}});
+    if (!c.pipe) {
+      ASSERT_EQ(::write(ends[1], later.data(), later.size()), static_cast<ssize_t>(later.size()));
+    }
     ::close(ends[1]);
     const std::string written = c.pipe ? drain(ends[0]) : dir.get("LOG").value_or("");
     if (c.pipe) ::close(ends[0]);
     EXPECT_EQ(result.status, 0) << result.errors;
-    std::string expected = c.pipe ? "" : earlier;
-    if (c.summary) {
-      EXPECT_EQ(dir.get("R.RPT"), report);
-      EXPECT_NE(written.find("\"routines\": 6"), std::string::npos) << written;
-      EXPECT_EQ(written.substr(0, expected.size()), expected);
-      EXPECT_EQ(written.back(), '\n');
-    } else {
-      EXPECT_EQ(written, expected + report);
-    }
+    const std::string output = c.summary ? summary : report;
+    EXPECT_EQ(written, c.pipe ? output : earlier + output + later);
     std::map<std::string, std::string> left = {{"T.TBL", example}, {"LOG", written}};
     if (c.pipe) left["LOG"] = earlier;
     if (c.summary) left["R.RPT"] = report;
@@ -664,6 +675,22 @@ TEST(CommandLine, ClosedStandardStreams) {
     if (c.status == 0) left["R.RPT"] = dialogue_report(example, "10", "C");
     EXPECT_EQ(dir.files(), left);
   }
+}
+
+// With standard error closed, a file the run opens could take its number, and a diagnostic would
+// then be written into it: here into the report's FIFO, after the report's first lines.
+TEST(CommandLine, ClosedStandardErrorTakesNoFileOfTheRun) {
+  ScratchDir dir;
+  dir.put("BAD.TBL", "src_a                c\r\n" + row("bad_row", "x 5"));
+  ASSERT_EQ(::mkfifo((dir.path() / "R.FIFO").c_str(), 0600), 0);
+  const File reader(::open((dir.path() / "R.FIFO").c_str(), O_RDONLY | O_NONBLOCK));
+  ASSERT_TRUE(reader.is_open());
+  const RunResult result =
+      run_tool(dir, {.arguments = {"-o", "R.FIFO", "-"}, .input_file = "BAD.TBL", .closed = {2}});
+  EXPECT_EQ(result.status, 2);
+  const std::string report = drain(reader.fd());
+  EXPECT_EQ(report.find("vorndal-filter"), std::string::npos) << report;
+  EXPECT_NE(report.find("Files in:  -\r\n"), std::string::npos) << report;
 }
 
 #ifdef VORNDAL_FAULT_LIBRARY
