@@ -73,8 +73,8 @@ constexpr std::string_view help_text =
     "\n"
     "Exit status: 0 complete report, 1 interrupted, 2 failure.\n"
     "The command line also exits with 2 for a usage error, and with 3 in place of 0\n"
-    "under --fail-at-threshold. Interrupted by SIGINT, SIGTERM or SIGHUP, it cleans up\n"
-    "and then ends by that same signal; a reader that goes away ends it by SIGPIPE.\n"
+    "under --fail-at-threshold. Interrupted by SIGINT, SIGTERM or SIGHUP, it cleans\n"
+    "up and ends by that same signal; a reader that goes away ends it by SIGPIPE.\n"
     "\n"
     "Example: keep the report and the summary, and fail when a routine reaches 15:\n"
     "  vorndal-filter --fail-at-threshold -t 15 -o app.rpt --json=app.json app.tbl\n";
@@ -124,7 +124,7 @@ struct CommandLineRun {
   std::optional<StandardStreams> streams;
   CommandLine command;
   File table_file;  // not open when the table is standard input
-  std::optional<OutputFiles> outputs;
+  OutputFiles outputs;
   ReplacedFile* report = nullptr;   // among the outputs
   ReplacedFile* summary = nullptr;  // among the outputs, when asked for
   LineBuffer line_buffer = blank_line;
@@ -278,9 +278,9 @@ int make_report(CommandLineRun& run) {
   run.table_file = open_table(command, standard_input, table_identity);
 
   const ProtectedFiles protected_files{.table = table_identity, .standard_input = standard_input};
-  run.outputs.emplace(targets, protected_files, output_capacity);
-  run.report = run.outputs->find("report");
-  run.summary = run.outputs->find("summary");
+  run.outputs.open(targets, protected_files, output_capacity);
+  run.report = run.outputs.find("report");
+  run.summary = run.outputs.find("summary");
 
   JsonSummary summary(command.summary.has_value());
   // The summary and the threshold gate need the rows; a run that asks for neither pays nothing.
@@ -303,7 +303,7 @@ int make_report(CommandLineRun& run) {
   // The table is closed before anything is renamed, so that a failure there leaves every
   // existing file as it was.
   run.table_file.close(table_label(command));
-  run.outputs->put_in_place();
+  run.outputs.put_in_place();
   return command.fail_at_threshold && summary.rows() > 0 ? exit_at_threshold : exit_complete;
 }
 
@@ -449,12 +449,10 @@ int run_command_line(int argc, const char* const* argv) {
     }
     // A run that ended early removes its temporary files; one that leaves a file behind fails,
     // naming it, whatever ended it.
-    if (run.outputs) {
-      try {
-        run.outputs->discard();
-      } catch (...) {
-        ending = handle_failure(run);
-      }
+    try {
+      run.outputs.discard();
+    } catch (...) {
+      ending = handle_failure(run);
     }
   }
   // Every file is closed by now: the signal finds nothing left to clean up.

@@ -358,8 +358,8 @@ void ReplacedFile::finish() {
   file_->close();
 }
 
-OutputFiles::OutputFiles(const std::vector<OutputTarget>& targets,
-                         const ProtectedFiles& protected_files, std::size_t capacity) {
+void OutputFiles::open(const std::vector<OutputTarget>& targets,
+                       const ProtectedFiles& protected_files, std::size_t capacity) {
   for (std::size_t i = 0; i < targets.size(); ++i) {
     const OutputTarget& target = targets[i];
     if (target.file) refuse_protected(*target.file, protected_files, target.description);

@@ -113,9 +113,10 @@ class OutputFiles {
   /// under any name, link or descriptor (but for a character device, such as the terminal a table
   /// is typed on, when it is the table), and an output that would land in the same file as an
   /// earlier one, whatever names or descriptors lead there ("summary 'S' is the report itself");
-  /// then opens every one of `targets` in order. Throws Refusal, and what ReplacedFile throws.
-  OutputFiles(const std::vector<OutputTarget>& targets, const ProtectedFiles& protected_files,
-              std::size_t capacity);
+  /// then opens every one of `targets` in order. Throws Refusal, and what ReplacedFile throws; the
+  /// outputs opened before a failure stay here, for `discard`.
+  void open(const std::vector<OutputTarget>& targets, const ProtectedFiles& protected_files,
+            std::size_t capacity);
 
   /// The output of `role`, or nullptr when none was asked for.
   ReplacedFile* find(std::string_view role);
