@@ -431,18 +431,19 @@ void OutputFiles::put_in_place() {
       const std::string& target = step.file->target_;
       if (step.kept.empty()) {
         // No earlier file: the new one goes again.
-        if (const int error_number = remove_path(target); error_number != 0) {
+        if (const int removal_error = remove_path(target); removal_error != 0) {
           diagnostic +=
               "; " + cannot("remove the new " + step.file->role_ + " " + quoted(target) + " again",
-                            error_number);
+                            removal_error);
         }
       } else if (::rename(step.kept.c_str(), target.c_str()) == 0) {
         step.kept.clear();
       } else {
-        diagnostic +=
-            "; " +
-            cannot("put back the earlier " + step.file->role_ + " " + quoted(target), errno) +
-            ", which is kept as " + quoted(step.kept);
+        const int rename_error = errno;
+        diagnostic += "; " +
+                      cannot("put back the earlier " + step.file->role_ + " " + quoted(target),
+                             rename_error) +
+                      ", which is kept as " + quoted(step.kept);
         step.kept.clear();  // it stays where it is, as the diagnostic says
       }
     }
@@ -452,8 +453,7 @@ void OutputFiles::put_in_place() {
   if (const std::string left = drop_kept(0); !left.empty()) {
     // Every output is in place; the earlier file stays under the name it was kept under.
     throw Refusal(left.substr(2) +
-                  ", where the earlier file was kept until every output was in "
-                  "place");
+                  ", where the earlier file was kept until every output was in place");
   }
 }
 
