@@ -677,6 +677,29 @@ TEST(CommandLine, ClosedStandardStreams) {
   }
 }
 
+// A file that cannot be replaced is named, with the reason no file can be made beside it (here
+// whatever the system gives for a file of /sys: permission, or a read-only file system).
+TEST(CommandLine, FileThatCannotBeReplacedSaysWhy) {
+  const std::string file = "/sys/kernel/uevent_seqnum";
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) GTEST_SKIP() << "no " << file;
+  const std::string probe = "/sys/kernel/.vorndal_filter_probe";
+  if (const int made = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600); made >= 0) {
+    ::close(made);
+    ::unlink(probe.c_str());
+    GTEST_SKIP() << "files can be made in /sys/kernel";
+  }
+  const int reason = errno;
+  ScratchDir dir;
+  dir.put("T.TBL", example);
+  const RunResult result = run_tool(dir, {.arguments = {"-o", file, "T.TBL"}});
+  EXPECT_EQ(result.status, 2);
+  const std::string why = reason == ENOENT ? "not a regular file of a normal directory"
+                                           : "cannot create a file in directory '/sys/kernel': " +
+                                                 std::string(std::strerror(reason));
+  EXPECT_EQ(result.errors, "vorndal-filter: cannot replace report '" + file + "': " + why + "\n");
+}
+
 // With standard error closed, a file the run opens could take its number, and a diagnostic would
 // then be written into it: here into the report's FIFO, after the report's first lines.
 TEST(CommandLine, ClosedStandardErrorTakesNoFileOfTheRun) {
