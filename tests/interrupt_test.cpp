@@ -110,39 +110,52 @@ int ready_pipe(const std::string& bytes) {
 // signal.
 TEST(Interrupt, PendingAtStartWithFilesThatNeverWait) {
   const std::string table = fixture("EXAMPLE.TBL");
+  const std::string answers = "STI:\nR.RPT\n10\nC\n" + table;
   const struct {
     const char* what;
     Invocation invocation;
     std::string console;  // what the console may show at most
     int status = -1;      // or ended by SIGINT
+    int unread = 0;       // what the pipe standard input reads still holds after the run
   } cases[] = {
       {.what = "dialogue",
        .invocation = {.input = "T.TBL\nR.RPT\n10\nC\n", .interrupt_pending = true},
        .console = transcript(4, false),
        .status = 1},
       {.what = "dialogue, with answers and table on a pipe always ready",
-       .invocation = {.interrupt_pending = true,
-                      .input_fd = ready_pipe("STI:\nR.RPT\n10\nC\n" + table)},
+       .invocation = {.interrupt_pending = true, .input_fd = ready_pipe(answers)},
        .console = transcript(4, false),
-       .status = 1},
+       .status = 1,
+       .unread = static_cast<int>(answers.size())},
       {.what = "command line",
        .invocation = {.arguments = {"-t", "10", "-o", "R.RPT", "T.TBL"}, .interrupt_pending = true},
        .console = ""},
       {.what = "command line, asked only to write its help, to a regular file",
        .invocation = {.arguments = {"--help"}, .interrupt_pending = true},
        .console = ""},
+      {.what = "command line, asked only to write its help, to /dev/null, always ready",
+       .invocation = {.arguments = {"--help"},
+                      .output_file = "/dev/null",
+                      .interrupt_pending = true},
+       .console = ""},
       {.what = "command line, the table on a pipe always ready, the report on /dev/null",
        .invocation = {.arguments = {"-t", "10", "-o", "/dev/null", "-"},
                       .interrupt_pending = true,
                       .input_fd = ready_pipe(table)},
-       .console = ""},
+       .console = "",
+       .unread = static_cast<int>(table.size())},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
     dir.put("T.TBL", fixture("EXAMPLE.TBL"));
     const RunResult result = run_tool(dir, c.invocation);
-    if (c.invocation.input_fd >= 0) ::close(c.invocation.input_fd);
+    if (c.invocation.input_fd >= 0) {
+      int unread = -1;
+      EXPECT_EQ(::ioctl(c.invocation.input_fd, FIONREAD, &unread), 0);
+      EXPECT_EQ(unread, c.unread) << "taken at the first read or write, before anything was read";
+      ::close(c.invocation.input_fd);
+    }
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.signal, c.status == -1 ? SIGINT : 0);
     EXPECT_EQ(result.errors, "");

@@ -31,6 +31,7 @@ FdStream::FdStream(int fd, bool may_block, std::string name)
     : fd_(fd), may_block_(may_block), name_(std::move(name)) {}
 
 std::size_t FdStream::read(char* to, std::size_t n) {
+  if (may_block_) let_in_interrupts();
   for (;;) {
     if (may_block_) {
       wait_ready(fd_, POLLIN);
@@ -45,6 +46,7 @@ FdSink::FdSink(int fd, bool may_block, std::string name)
     : fd_(fd), may_block_(may_block), name_(std::move(name)) {}
 
 void FdSink::write(std::string_view bytes) {
+  if (may_block_) let_in_interrupts();
   while (!bytes.empty()) {
     std::size_t piece = bytes.size();
     if (may_block_) {

@@ -29,16 +29,6 @@ constexpr int interrupt_signals[] = {SIGINT, SIGTERM, SIGHUP};
   throw Interrupted(signal);
 }
 
-// A signal held blocked and pending is delivered when a ppoll call unblocks it, but only when the
-// call does not return at once with a descriptor ready: a ppoll that waits for no descriptor and no
-// time delivers it whatever the files are.
-void let_in_pending() {
-  sigset_t none;
-  sigemptyset(&none);
-  const timespec no_wait{0, 0};
-  ::ppoll(nullptr, 0, &no_wait, &none);
-}
-
 }  // namespace
 
 SignalsAtStart catch_interrupts() {
@@ -68,8 +58,17 @@ SignalsAtStart catch_interrupts() {
   return SignalsAtStart{.broken_pipe_ignored = pipe_before.sa_handler == SIG_IGN};
 }
 
+// A signal held blocked and pending is delivered when a ppoll call unblocks it, but only when the
+// call does not return at once with a descriptor ready: a ppoll that waits for no descriptor and no
+// time delivers it whatever the files are.
+void let_in_interrupts() {
+  sigset_t none;
+  sigemptyset(&none);
+  const timespec no_wait{0, 0};
+  ::ppoll(nullptr, 0, &no_wait, &none);
+}
+
 void wait_ready(int fd, short events) {
-  let_in_pending();
   sigset_t none;
   sigemptyset(&none);
   pollfd watched{fd, events, 0};
@@ -82,7 +81,7 @@ void wait_ready(int fd, short events) {
 }
 
 void check_interrupt() {
-  let_in_pending();
+  let_in_interrupts();
   if (interrupt_arrived > 0) throw_interrupted();
 }
 

@@ -2,9 +2,10 @@
 // The interrupt policy. SIGINT, SIGTERM and SIGHUP are kept blocked and let in only at the tool's
 // reads and writes: inside the ppoll call a file that may wait is waited for in, so that a signal
 // can never slip in between the check and a blocking read or write, and in a ppoll call that waits
-// for nothing before every other read or write, so that a signal is let in also when a file is
-// always ready. A signal that arrives sets one flag to its number; the read or write that sees it
-// throws Interrupted, and the run ends through the ordinary unwinding.
+// for nothing at the start of every read or write, so that a signal is let in also when a file is
+// always ready (a ppoll that finds its file ready returns without letting a pending signal in). A
+// signal that arrives sets one flag to its number; the read or write that sees it throws
+// Interrupted, and the run ends through the ordinary unwinding.
 
 namespace vorndal {
 
@@ -23,11 +24,14 @@ struct SignalsAtStart {
 /// not start.
 SignalsAtStart catch_interrupts();
 
-/// Lets in a signal held blocked, then waits until `fd` is ready for `events` (POLLIN, POLLOUT),
-/// with the signals let in for the wait only. Throws Interrupted when one has arrived, also one
-/// already taken: a file that may wait is never waited for once the run is ending by an interrupt.
-/// Readiness errors (a closed descriptor, a hang-up) are left for the read or write that follows
-/// to report.
+/// Lets in a signal held blocked, without waiting: the flag tells it afterwards. For the start of a
+/// read or write of a file that may wait, whose waits see only the signals that arrive meanwhile.
+void let_in_interrupts();
+
+/// Waits until `fd` is ready for `events` (POLLIN, POLLOUT), with the signals let in for the wait
+/// only. Throws Interrupted when one has arrived, also one already taken: a file that may wait is
+/// never waited for once the run is ending by an interrupt. Readiness errors (a closed descriptor,
+/// a hang-up) are left for the read or write that follows to report.
 void wait_ready(int fd, short events);
 
 /// Lets in a signal held blocked, without waiting, then throws Interrupted if one has arrived since
