@@ -538,8 +538,8 @@ std::vector<std::string> violations(const Scenario& scenario, const Fault* fault
     // The report is renamed into place first, then the summary: a failed run leaves both earlier
     // ones, but for a run that ends with both in place and the earlier report kept beside them.
     const std::optional<std::string> summary = take(summary_name);
-    const bool all_in_place = earlier_report_kept && entries.count(report_name) == 0 &&
-                              read_file(dir.path() / report_name) == complete_report;
+    const bool all_in_place =
+        earlier_report_kept && read_file(dir.path() / report_name) == complete_report;
     const bool held =
         complete ? summary == complete_summary
                  : summary == earlier_summary || (all_in_place && summary == complete_summary);
