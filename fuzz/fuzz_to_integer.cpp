@@ -1,5 +1,6 @@
 // to_integer against a slow evaluation of the same number grammar written another way: the
-// grammar by regular expressions, the value with unbounded integers.
+// grammar by regular expressions, the value with unbounded integers; and to_whole_integer, which
+// gives the same number only where nothing follows it.
 
 #include <cstddef>
 #include <cstdint>
@@ -61,6 +62,7 @@ enum class Outcome { value, nothing, bad };
 struct Expected {
   Outcome outcome;
   long value = 0;
+  std::size_t trailing = 0;  // for a value: how many characters follow the number
 };
 
 Expected evaluate(const std::string& text) {
@@ -95,8 +97,9 @@ Expected evaluate(const std::string& text) {
     if (!std::regex_search(rest, e, exponent)) return {Outcome::bad};
     if (!e.suffix().str().empty() && e.suffix().str()[0] == '_') return {Outcome::bad};
     power = natural(e[1], 10);
+    rest = e.suffix();
   }
-  if (mantissa.zero()) return {Outcome::value, 0};
+  if (mantissa.zero()) return {Outcome::value, 0, rest.size()};
   const long bound = negative ? 32768 : 32767;
   if (mantissa.above(bound)) return {Outcome::bad};
   long value = 0;
@@ -116,7 +119,7 @@ Expected evaluate(const std::string& text) {
     }
     while (!power.limbs.empty() && power.limbs.back() == 0) power.limbs.pop_back();
   }
-  return {Outcome::value, negative ? -value : value};
+  return {Outcome::value, negative ? -value : value, rest.size()};
 }
 
 }  // namespace
@@ -132,6 +135,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (expected.outcome != Outcome::nothing) std::abort();
   } catch (const vorndal::BadNumber&) {
     if (expected.outcome != Outcome::bad) std::abort();
+  }
+  const bool whole_value = expected.outcome == Outcome::value && expected.trailing == 0;
+  try {
+    const long got = vorndal::to_whole_integer(text);
+    if (!whole_value || got != expected.value) std::abort();
+  } catch (const vorndal::NothingToRead&) {
+    if (expected.outcome != Outcome::nothing) std::abort();
+  } catch (const vorndal::BadNumber& bad) {
+    if (whole_value || expected.outcome == Outcome::nothing) std::abort();
+    // A number followed by anything is no number, never one out of range.
+    if (expected.outcome == Outcome::value && bad.out_of_range()) std::abort();
   }
   return 0;
 }

@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,6 +19,7 @@
 
 #include "support/fixtures.h"
 #include "support/tables.h"
+#include "text/file_descriptor.h"
 #include "tool_runner.h"
 
 namespace vorndal::testing {
@@ -69,6 +72,16 @@ TEST(CommandLine, ReportsEqualTheDialogues) {
        .threshold = "16#14#",
        .language = "ada",
        .arguments = {"-lada", "-t", "16#14#", "-oR.RPT", "T.TBL"}},
+      {.what = "a threshold with blanks before it, in exponent form",
+       .table = example,
+       .threshold = "2E1",
+       .language = "C",
+       .arguments = {"-t", "  2E1", "-o", "R.RPT", "T.TBL"}},
+      {.what = "a threshold with an underscore between its digits",
+       .table = example,
+       .threshold = "1_0",
+       .language = "C",
+       .arguments = {"--threshold=1_0", "-o", "R.RPT", "T.TBL"}},
       {.what = "empty table",
        .table = "",
        .threshold = "5",
@@ -143,12 +156,6 @@ TEST(CommandLine, DiagnosticsNameTheFileAndLine) {
        .files = {{"SUB/x", ""}},
        .arguments = {"-o", "R.RPT", "SUB"},
        .errors = "cannot open table 'SUB': Is a directory"},
-      {.what = "threshold abc",
-       .arguments = {"-t", "abc", "-o", "R.RPT", "T.TBL"},
-       .errors = "threshold 'abc' is not a number"},
-      {.what = "threshold empty",
-       .arguments = {"--threshold=", "-o", "R.RPT", "T.TBL"},
-       .errors = "threshold '' is not a number"},
       {.what = "threshold -1",
        .arguments = {"-t", "-1", "-o", "R.RPT", "T.TBL"},
        .errors = "threshold '-1' is negative"},
@@ -192,6 +199,16 @@ TEST(CommandLine, DiagnosticsNameTheFileAndLine) {
       {.what = "summary over a report not yet there",
        .arguments = {"-o", "NEW.RPT", "--json=NEW.RPT", "T.TBL"},
        .errors = "summary 'NEW.RPT' is the report itself"},
+      {.what = "summary over a report not yet there, spelled another way",
+       .arguments = {"-o", "NEW.RPT", "--json=./NEW.RPT", "T.TBL"},
+       .errors = "summary './NEW.RPT' is the report itself"},
+      {.what = "summary over a report not yet there, through a link to a directory",
+       .files = {{"SUB/x", ""}},
+       .arguments = {"-o", "SUB/NEW.RPT", "--json=HERE/SUB/NEW.RPT", "T.TBL"},
+       .errors = "summary 'HERE/SUB/NEW.RPT' is the report itself"},
+      {.what = "a report that is a regular file where no file can be made",
+       .arguments = {"-o", "/proc/version", "T.TBL"},
+       .errors = "cannot replace report '/proc/version': not a regular file of a normal directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -202,6 +219,7 @@ TEST(CommandLine, DiagnosticsNameTheFileAndLine) {
       if (name.find('/') == std::string::npos) before[name] = bytes;
     }
     for (const auto& [name, bytes] : before) dir.put(name, bytes);
+    ASSERT_EQ(::symlink(".", (dir.path() / "HERE").c_str()), 0);
     const RunResult result = run_tool(dir, {.arguments = c.arguments});
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.errors, "vorndal-filter: " + c.errors + "\n");
@@ -226,6 +244,25 @@ TEST(CommandLine, UsageErrors) {
       {.arguments = {"-l", "fortran", "T.TBL"}, .error = "language 'fortran' is neither c nor ada"},
       {.arguments = {"--json=-", "T.TBL"},
        .error = "the report and the summary cannot both go to standard output"},
+      // Option values are read whole.
+      {.arguments = {"-t", "abc", "-o", "R.RPT", "T.TBL"},
+       .error = "threshold 'abc' is not a number"},
+      {.arguments = {"--threshold=", "-o", "R.RPT", "T.TBL"},
+       .error = "threshold '' is not a number"},
+      {.arguments = {"-t", "  ", "T.TBL"}, .error = "threshold '  ' is not a number"},
+      {.arguments = {"-t", "0x10", "T.TBL"}, .error = "threshold '0x10' is not a number"},
+      {.arguments = {"-t", "1.5", "T.TBL"}, .error = "threshold '1.5' is not a number"},
+      {.arguments = {"-t15x", "T.TBL"}, .error = "threshold '15x' is not a number"},
+      {.arguments = {"-t", "20 ", "T.TBL"}, .error = "threshold '20 ' is not a number"},
+      {.arguments = {"-t", "4E4x", "T.TBL"}, .error = "threshold '4E4x' is not a number"},
+      // Empty names, before anything is read or written.
+      {.arguments = {"-o", "", "T.TBL"}, .error = "empty file name for option '-o'"},
+      {.arguments = {"--output=", "T.TBL"}, .error = "empty file name for option '--output'"},
+      {.arguments = {"--json=", "T.TBL"}, .error = "empty file name for option '--json'"},
+      {.arguments = {"--json", "", "T.TBL"}, .error = "empty file name for option '--json'"},
+      {.arguments = {"-o", "R.RPT", "--json", "T.TBL"},
+       .error = "missing table operand: 'T.TBL' was taken as the summary's file; --json takes "
+                "its file with '=' (--json=FILE)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);
@@ -246,11 +283,19 @@ TEST(Arguments, HelpVersionAndAnythingElse) {
   EXPECT_EQ(help.console.rfind("Usage: vorndal-filter\n", 0), 0u);
   EXPECT_NE(help.console.find("Exit status: 0 complete report, 1 interrupted, 2 failure."),
             std::string::npos);
+  EXPECT_NE(help.console.find("ends by that same signal"), std::string::npos);
+  const std::string last_line =
+      help.console.substr(help.console.rfind('\n', help.console.size() - 2) + 1);
+  EXPECT_EQ(last_line.rfind("  vorndal-filter --", 0), 0u) << "ends with an example: " << last_line;
+  EXPECT_LE(last_line.size(), 81u);
   EXPECT_EQ(help.errors, "");
 
   const RunResult version = run_tool(dir, {.arguments = {"--version"}});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.console, "vorndal-filter " VORNDAL_VERSION "\n");
+  EXPECT_EQ(version.console, "vorndal-filter " VORNDAL_VERSION
+                             "\n"
+                             "Copyright (C) 2026 the vorndal-filter authors\n"
+                             "License MIT: <https://opensource.org/licenses/MIT>\n");
 
   const RunResult other = run_tool(dir, {.arguments = {"-x"}, .input = "T.TBL\n"});
   EXPECT_EQ(other.status, 2);
@@ -362,6 +407,12 @@ TEST(CommandLine, NoOutputReplacesTheTableOrStandardInput) {
       {.what = "standard input's file",
        .invocation = {.arguments = {"-o", "IN.TXT", "T.TBL"}, .input_file = "IN.TXT"},
        .error = "report 'IN.TXT' is the file standard input reads from"},
+      {.what = "standard output's descriptor by name",
+       .invocation = {.arguments = {"-o", "/dev/stdout", "T.TBL"}, .output_file = "T.TBL"},
+       .error = "report '/dev/stdout' is the table itself"},
+      {.what = "a summary over the table is refused before the report is made",
+       .invocation = {.arguments = {"-o", "NODIR/R.RPT", "--json=HARD.TBL", "T.TBL"}},
+       .error = "summary 'HARD.TBL' is the table itself"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -396,11 +447,398 @@ TEST(CommandLine, InterruptLeavesEveryFileAsItWas) {
     tool.send(sig);
     const std::optional<RunResult> result = tool.finish(10s);
     ASSERT_TRUE(result.has_value()) << "the interrupt ends the run";
-    EXPECT_EQ(result->status, 1);
+    EXPECT_EQ(result->signal, sig) << "ended by the same signal, once all is cleaned up";
+    EXPECT_EQ(result->errors, "");
     ::close(feed[1]);
     EXPECT_EQ(dir.files(), before);
   }
 }
+
+// Everything that can be read from `fd` until its writers are gone.
+std::string drain(int fd) {
+  std::string bytes;
+  char piece[4096];
+  for (ssize_t got; (got = ::read(fd, piece, sizeof piece)) > 0;) bytes.append(piece, got);
+  return bytes;
+}
+
+// A name that leads to one of the process's descriptors is written through it, as the shell's
+// redirection would write it: a log keeps its earlier lines and those written after the run, a
+// pipe is written as one.
+TEST(CommandLine, NamesOfTheProcessDescriptors) {
+  const std::string report = dialogue_report(example, "10", "C");
+  const std::string summary = [] {
+    ScratchDir dir;
+    dir.put("T.TBL", example);
+    run_tool(dir, {.arguments = {"-t10", "-o", "R.RPT", "--json=S.JSON", "T.TBL"}});
+    return dir.get("S.JSON").value_or("(none)");
+  }();
+  const std::string earlier = "an earlier line of the log\n";
+  const std::string later = "a line written after the run\n";
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+    int descriptor;        // the tool's descriptor the output goes to
+    bool pipe = false;     // a pipe the test reads, else a log
+    bool appended = true;  // the log is written at its end whatever its offset, as >> opens it
+    bool summary = false;  // the summary goes there, else the report
+  } cases[] = {
+      {.what = "-o /dev/stdout, appended to a log",
+       .arguments = {"-t10", "-o", "/dev/stdout", "T.TBL"},
+       .descriptor = 1},
+      {.what = "-o /dev/stdout, in a log at its offset, as { echo A; ...; echo B; } > log",
+       .arguments = {"-t10", "-o", "/dev/stdout", "T.TBL"},
+       .descriptor = 1,
+       .appended = false},
+      {.what = "-o /dev/stdout into a pipe",
+       .arguments = {"-t10", "-o", "/dev/stdout", "T.TBL"},
+       .descriptor = 1,
+       .pipe = true},
+      {.what = "--json=/dev/stderr, appended to a log",
+       .arguments = {"-t10", "-o", "R.RPT", "--json=/dev/stderr", "T.TBL"},
+       .descriptor = 2,
+       .summary = true},
+      {.what = "--json=/dev/stderr into a pipe",
+       .arguments = {"-t10", "-o", "R.RPT", "--json=/dev/stderr", "T.TBL"},
+       .descriptor = 2,
+       .pipe = true,
+       .summary = true},
+      {.what = "/proc/self/fd/1",
+       .arguments = {"-t10", "--output=/proc/self/fd/1", "T.TBL"},
+       .descriptor = 1},
+      {.what = "a link to /dev/stdout",
+       .arguments = {"-t10", "-o", "OUT.LINK", "T.TBL"},
+       .descriptor = 1},
+      {.what = "--json=/dev/fd/3, as >(...) gives it",
+       .arguments = {"-t10", "-o", "R.RPT", "--json=/dev/fd/3", "T.TBL"},
+       .descriptor = 3,
+       .pipe = true,
+       .summary = true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.put("T.TBL", example);
+    dir.put("LOG", earlier);
+    ASSERT_EQ(::symlink("/dev/stdout", (dir.path() / "OUT.LINK").c_str()), 0);
+    int ends[2] = {-1, -1};
+    if (c.pipe) {
+      ASSERT_EQ(::pipe(ends), 0);
+    } else {
+      ends[1] = ::open((dir.path() / "LOG").c_str(), O_WRONLY | (c.appended ? O_APPEND : 0));
+      ASSERT_GE(ends[1], 0);
+      ASSERT_EQ(::lseek(ends[1], 0, SEEK_END), static_cast<off_t>(earlier.size()));
+    }
+    const RunResult result =
+        run_tool(dir, {.arguments = c.arguments, .descriptors = {{c.descriptor, ends[1]}}});
+    if (!c.pipe) {
+      ASSERT_EQ(::write(ends[1], later.data(), later.size()), static_cast<ssize_t>(later.size()));
+    }
+    ::close(ends[1]);
+    const std::string written = c.pipe ? drain(ends[0]) : dir.get("LOG").value_or("");
+    if (c.pipe) ::close(ends[0]);
+    EXPECT_EQ(result.status, 0) << result.errors;
+    const std::string output = c.summary ? summary : report;
+    EXPECT_EQ(written, c.pipe ? output : earlier + output + later);
+    std::map<std::string, std::string> left = {{"T.TBL", example}, {"LOG", written}};
+    if (c.pipe) left["LOG"] = earlier;
+    if (c.summary) left["R.RPT"] = report;
+    EXPECT_EQ(dir.files(), left) << "nothing renamed over the log, no temporary file";
+  }
+}
+
+// The report and the summary never land in one file, whatever names and descriptors lead there:
+// refused before anything is created or written.
+TEST(CommandLine, TwoOutputsNeverInOneFile) {
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+    bool output_to_log = false;  // standard output appends to LOG
+    bool errors_to_log = false;  // standard error appends to LOG
+    std::string error;
+  } cases[] = {
+      {.what = "the report by name, the summary on standard output, both the log",
+       .arguments = {"-o", "LOG", "--json=-", "T.TBL"},
+       .output_to_log = true,
+       .error = "summary on standard output is the report itself"},
+      {.what = "the report on standard output, the summary by name",
+       .arguments = {"--json=LOG", "T.TBL"},
+       .output_to_log = true,
+       .error = "summary 'LOG' is the report itself"},
+      {.what = "one descriptor by two names",
+       .arguments = {"-o", "/dev/stdout", "--json=-", "T.TBL"},
+       .error = "summary on standard output is the report itself"},
+      {.what = "the summary on standard error, which is the report",
+       .arguments = {"-o", "LOG", "--json=/dev/stderr", "T.TBL"},
+       .errors_to_log = true,
+       .error = "summary '/dev/stderr' is the report itself"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.put("T.TBL", example);
+    dir.put("LOG", "the log\n");
+    const int log = ::open((dir.path() / "LOG").c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(log, 0);
+    Invocation invocation{.arguments = c.arguments};
+    if (c.output_to_log) invocation.descriptors[1] = log;
+    if (c.errors_to_log) invocation.descriptors[2] = log;
+    const RunResult result = run_tool(dir, invocation);
+    ::close(log);
+    EXPECT_EQ(result.status, 2);
+    const std::string diagnostic = "vorndal-filter: " + c.error + "\n";
+    EXPECT_EQ(c.errors_to_log ? dir.get("LOG").value_or("").substr(8) : result.errors, diagnostic);
+    const std::map<std::string, std::string> left = {
+        {"T.TBL", example}, {"LOG", "the log\n" + (c.errors_to_log ? diagnostic : "")}};
+    EXPECT_EQ(dir.files(), left);
+  }
+}
+
+// A reader that goes away ends the run as it ends the standard tools, by SIGPIPE and without a
+// word; what the run was replacing keeps its old content. Unless SIGPIPE was ignored when the tool
+// started: then it is a write error like any other.
+TEST(CommandLine, ReaderThatGoesAway) {
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+    bool pipe_ignored = false;
+  } cases[] = {
+      {.what = "the report", .arguments = {"-o", "-", "--json=S.JSON", "T.TBL"}},
+      {.what = "the summary", .arguments = {"-o", "R.RPT", "--json=/dev/stdout", "T.TBL"}},
+      {.what = "SIGPIPE ignored at the start",
+       .arguments = {"--json=S.JSON", "T.TBL"},
+       .pipe_ignored = true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.put("T.TBL", example);
+    dir.put("R.RPT", "old report\n");
+    dir.put("S.JSON", "{}\n");
+    const std::map<std::string, std::string> before = dir.files();
+    Invocation invocation{.arguments = c.arguments, .console = Console::closed_pipe};
+    if (c.pipe_ignored) invocation.ignored_signals = {SIGPIPE};
+    const RunResult result = run_tool(dir, invocation);
+    if (c.pipe_ignored) {
+      EXPECT_EQ(result.status, 2);
+      EXPECT_EQ(result.errors, "vorndal-filter: cannot write report on standard output: " +
+                                   std::string(std::strerror(EPIPE)) + "\n");
+    } else {
+      EXPECT_EQ(result.signal, SIGPIPE);
+      EXPECT_EQ(result.errors, "");
+    }
+    EXPECT_EQ(dir.files(), before) << "old content kept, no temporary file left";
+  }
+}
+
+// A closed standard stream is named as closed, and never taken by a file the run opens.
+TEST(CommandLine, ClosedStandardStreams) {
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::vector<int> closed = {};
+    int status = 2;
+    std::string errors = "";
+  } cases[] = {
+      {.what = "the report on a closed standard output",
+       .arguments = {"T.TBL"},
+       .closed = {1},
+       .errors = "cannot write report on standard output: standard output is closed"},
+      {.what = "the summary by the name of a closed standard output",
+       .arguments = {"-o", "R.RPT", "--json=/dev/stdout", "T.TBL"},
+       .closed = {1},
+       .errors = "cannot write summary '/dev/stdout': standard output is closed"},
+      {.what = "a descriptor that is not open",
+       .arguments = {"-o", "R.RPT", "--json=/dev/fd/7", "T.TBL"},
+       .errors = "cannot write summary '/dev/fd/7': descriptor 7 is closed"},
+      {.what = "help on a closed standard output",
+       .arguments = {"--help"},
+       .closed = {1},
+       .errors = "cannot write help: standard output is closed"},
+      {.what = "the table on a closed standard input",
+       .arguments = {"-o", "R.RPT", "-"},
+       .closed = {0},
+       .errors = "cannot read table on standard input: standard input is closed"},
+      {.what = "a report by name, with every standard stream closed",
+       .arguments = {"-t10", "-o", "R.RPT", "T.TBL"},
+       .closed = {0, 1, 2},
+       .status = 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.put("T.TBL", example);
+    const RunResult result = run_tool(dir, {.arguments = c.arguments, .closed = c.closed});
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.errors, c.errors.empty() ? "" : "vorndal-filter: " + c.errors + "\n");
+    std::map<std::string, std::string> left = {{"T.TBL", example}};
+    if (c.status == 0) left["R.RPT"] = dialogue_report(example, "10", "C");
+    EXPECT_EQ(dir.files(), left);
+  }
+}
+
+// A file that cannot be replaced is named, with the reason no file can be made beside it (here
+// whatever the system gives for a file of /sys: permission, or a read-only file system).
+TEST(CommandLine, FileThatCannotBeReplacedSaysWhy) {
+  const std::string file = "/sys/kernel/uevent_seqnum";
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) GTEST_SKIP() << "no " << file;
+  const std::string probe = "/sys/kernel/.vorndal_filter_probe";
+  if (const int made = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600); made >= 0) {
+    ::close(made);
+    ::unlink(probe.c_str());
+    GTEST_SKIP() << "files can be made in /sys/kernel";
+  }
+  const int reason = errno;
+  ScratchDir dir;
+  dir.put("T.TBL", example);
+  const RunResult result = run_tool(dir, {.arguments = {"-o", file, "T.TBL"}});
+  EXPECT_EQ(result.status, 2);
+  const std::string why = reason == ENOENT ? "not a regular file of a normal directory"
+                                           : "cannot create a file in directory '/sys/kernel': " +
+                                                 std::string(std::strerror(reason));
+  EXPECT_EQ(result.errors, "vorndal-filter: cannot replace report '" + file + "': " + why + "\n");
+}
+
+// With standard error closed, a file the run opens could take its number, and a diagnostic would
+// then be written into it: here into the report's FIFO, after the report's first lines.
+TEST(CommandLine, ClosedStandardErrorTakesNoFileOfTheRun) {
+  ScratchDir dir;
+  dir.put("BAD.TBL", "src_a                c\r\n" + row("bad_row", "x 5"));
+  ASSERT_EQ(::mkfifo((dir.path() / "R.FIFO").c_str(), 0600), 0);
+  const File reader(::open((dir.path() / "R.FIFO").c_str(), O_RDONLY | O_NONBLOCK));
+  ASSERT_TRUE(reader.is_open());
+  const RunResult result =
+      run_tool(dir, {.arguments = {"-o", "R.FIFO", "-"}, .input_file = "BAD.TBL", .closed = {2}});
+  EXPECT_EQ(result.status, 2);
+  const std::string report = drain(reader.fd());
+  EXPECT_EQ(report.find("vorndal-filter"), std::string::npos) << report;
+  EXPECT_NE(report.find("Files in:  -\r\n"), std::string::npos) << report;
+}
+
+#ifdef VORNDAL_FAULT_LIBRARY
+// The environment that has the fault library make the `at`-th call of `call` fail with EIO, once
+// or from then on.
+std::vector<std::string> fault(const std::string& call, int at, bool always = false) {
+  return {"LD_PRELOAD=" VORNDAL_FAULT_LIBRARY, "VORNDAL_FAULT_CALL=" + call,
+          "VORNDAL_FAULT_AT=" + std::to_string(at), "VORNDAL_FAULT_ERROR=EIO",
+          std::string("VORNDAL_FAULT_REPEAT=") + (always ? "always" : "once")};
+}
+
+// The names in `files` but for those of `known`.
+std::vector<std::string> others(const std::map<std::string, std::string>& files,
+                                const std::map<std::string, std::string>& known) {
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : files) {
+    if (!known.contains(name)) names.push_back(name);
+  }
+  return names;
+}
+
+// The report and the summary go into place together: a rename that fails puts back what is in
+// place already, and a file left behind fails the run and is named. The failures are made by the
+// fault library; the report is renamed first, then the summary.
+TEST(CommandLine, OutputsGoInPlaceTogetherOrNotAtAll) {
+  const std::string report = dialogue_report(example, "10", "C");
+  const std::string io_error = std::strerror(EIO);
+  enum class Holds { earlier, complete, nothing };
+  const struct {
+    const char* what;
+    std::vector<std::string> environment = {};
+    bool earlier_report = true;  // else there is no R.RPT before the run
+    int status = 2;
+    std::string errors = "";         // KEPT: the file that stays, holding the earlier report
+    Holds report = Holds::earlier;   // R.RPT after the run
+    Holds summary = Holds::earlier;  // S.JSON after the run
+  } cases[] = {
+      {.what = "no fault", .status = 0, .report = Holds::complete, .summary = Holds::complete},
+      {.what = "the summary's rename fails: the earlier report is put back",
+       .environment = fault("rename", 2),
+       .errors = "cannot replace summary 'S.JSON': " + io_error},
+      {.what = "the summary's rename fails, the report was new: it goes again",
+       .environment = fault("rename", 2),
+       .earlier_report = false,
+       .errors = "cannot replace summary 'S.JSON': " + io_error,
+       .report = Holds::nothing},
+      {.what = "the summary's rename fails, and so does putting the report back",
+       .environment = fault("rename", 2, true),
+       .errors = "cannot replace summary 'S.JSON': " + io_error +
+                 "; cannot put back the earlier report 'R.RPT': " + io_error +
+                 ", which is kept as 'KEPT'",
+       .report = Holds::complete},
+      {.what = "the earlier report cannot be kept",
+       .environment = fault("link", 1),
+       .errors = "cannot keep the earlier report 'R.RPT' under a temporary name: " + io_error},
+      {.what = "the kept report cannot be removed once all is in place",
+       .environment = fault("unlink", 1, true),
+       .errors = "cannot remove 'KEPT': " + io_error +
+                 ", where the earlier file was kept until every output was in place",
+       .report = Holds::complete,
+       .summary = Holds::complete},
+  };
+  std::string summary;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.put("T.TBL", example);
+    dir.put("S.JSON", "{}\n");
+    if (c.earlier_report) dir.put("R.RPT", "old report\n");
+    const RunResult result =
+        run_tool(dir, {.arguments = {"-t10", "-o", "R.RPT", "--json=S.JSON", "T.TBL"},
+                       .environment = c.environment});
+    if (summary.empty()) summary = dir.get("S.JSON").value_or("");
+    EXPECT_EQ(result.status, c.status);
+    std::map<std::string, std::string> files = dir.files();
+    const std::map<std::string, std::string> known = {
+        {"T.TBL", example}, {"R.RPT", ""}, {"S.JSON", ""}};
+    const std::vector<std::string> left = others(files, known);
+    std::string errors = c.errors.empty() ? "" : "vorndal-filter: " + c.errors + "\n";
+    if (const std::size_t kept = errors.find("KEPT"); kept != std::string::npos) {
+      ASSERT_EQ(left.size(), 1u) << "one file stays, holding the earlier report";
+      EXPECT_EQ(files[left[0]], "old report\n");
+      EXPECT_EQ(left[0].rfind(".R.RPT.", 0), 0u);
+      errors.replace(kept, 4, "./" + left[0]);
+      files.erase(left[0]);
+    } else {
+      EXPECT_EQ(left, std::vector<std::string>{}) << "no other file stays";
+    }
+    EXPECT_EQ(result.errors, errors);
+    const auto holds = [&](Holds what, const std::string& earlier, const std::string& complete) {
+      return what == Holds::earlier    ? std::optional(earlier)
+             : what == Holds::complete ? std::optional(complete)
+                                       : std::nullopt;
+    };
+    EXPECT_EQ(dir.get("R.RPT"),
+              holds(c.earlier_report ? c.report : Holds::nothing, "old report\n", report));
+    EXPECT_EQ(dir.get("S.JSON"), holds(c.summary, "{}\n", summary));
+  }
+}
+
+// Interrupted while the temporary files cannot be removed: the run fails and names them.
+TEST(CommandLine, InterruptedWithTemporaryFilesThatStay) {
+  ScratchDir dir;
+  int feed[2];
+  ASSERT_EQ(::pipe(feed), 0);
+  StartedTool tool(dir, {.arguments = {"-o", "R.RPT", "--json=S.JSON", "-"},
+                         .input_fd = feed[0],
+                         .environment = fault("unlink", 1, true)});
+  ::close(feed[0]);
+  ASSERT_TRUE(send_and_wait(feed[1], "first source line\r\n"));
+  tool.send(SIGTERM);
+  const std::optional<RunResult> result = tool.finish(10s);
+  ::close(feed[1]);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->status, 2);
+  const std::vector<std::string> left = others(dir.files(), {});
+  ASSERT_EQ(left.size(), 2u);
+  const std::string reason = std::strerror(EIO);
+  const std::string first = left[0].starts_with(".R.RPT.") ? left[0] : left[1];
+  const std::string second = left[0].starts_with(".R.RPT.") ? left[1] : left[0];
+  EXPECT_EQ(result->errors, "vorndal-filter: cannot remove temporary file './" + first +
+                                "': " + reason + "; cannot remove temporary file './" + second +
+                                "': " + reason + "\n");
+}
+#endif
 
 // A FIFO is written directly, once its reader has come.
 TEST(CommandLine, FifoReportWaitsForItsReader) {

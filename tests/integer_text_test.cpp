@@ -137,6 +137,62 @@ TEST(ToInteger, RefusesWhatIsNoNumber) {
   }
 }
 
+// A value given whole, such as an option's: the number must be all of it, blanks before it aside.
+TEST(ToWholeInteger, TakesOnlyTextThatIsOneNumber) {
+  const struct {
+    std::string text;
+    Integer value = 0;
+    bool bad = false;           // BadNumber: not wholly a number
+    bool out_of_range = false;  // BadNumber: wholly a number, but too large or small
+    bool nothing = false;       // NothingToRead
+  } cases[] = {
+      {.text = "15", .value = 15},
+      {.text = "  15", .value = 15},
+      {.text = "\t-3", .value = -3},
+      {.text = "16#1F#", .value = 31},
+      {.text = "2E1", .value = 20},
+      {.text = "1_0", .value = 10},
+      {.text = "16#F#E1", .value = 240},
+      {.text = "15x", .bad = true},
+      {.text = "1.5", .bad = true},
+      {.text = "0x10", .bad = true},
+      {.text = "15 ", .bad = true},
+      {.text = "1 5", .bad = true},
+      {.text = "16#1F#x", .bad = true},
+      {.text = "2E1x", .bad = true},
+      {.text = "1E5x", .bad = true},
+      {.text = "abc", .bad = true},
+      {.text = "1E5", .bad = true, .out_of_range = true},
+      {.text = "-40000", .bad = true, .out_of_range = true},
+      {.text = "", .nothing = true},
+      {.text = " \t", .nothing = true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE('"' + c.text + '"');
+    if (c.nothing) {
+      EXPECT_THROW(to_whole_integer(c.text), NothingToRead);
+    } else if (c.bad) {
+      try {
+        to_whole_integer(c.text);
+        ADD_FAILURE() << "read as a number";
+      } catch (const BadNumber& bad) {
+        EXPECT_EQ(bad.out_of_range(), c.out_of_range);
+      }
+    } else {
+      EXPECT_EQ(to_whole_integer(c.text), c.value);
+    }
+  }
+  // Wherever the front of a text reads as a number, the whole text is that number or none.
+  for (const auto& c : number_cases) {
+    SCOPED_TRACE('"' + c.text + '"');
+    try {
+      EXPECT_EQ(to_whole_integer(c.text), c.value);
+    } catch (const BadNumber& bad) {
+      EXPECT_FALSE(bad.out_of_range());
+    }
+  }
+}
+
 TEST(ToInteger, LooksOnlyWithinTheGivenText) {
   const std::string row = "12#3";
   EXPECT_EQ(to_integer(std::string_view(row).substr(0, 2)), 12);

@@ -15,8 +15,10 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/fixtures.h"
 #include "text/file_descriptor.h"
@@ -91,32 +93,126 @@ TEST(Interrupt, SignalWhileTheTableStalls) {
   }
 }
 
-// Nothing ever waits here: answers, table, console and errors are regular files. The interrupt,
-// pending before the tool starts, is taken all the same, before any report exists, by either front
-// end.
-TEST(Interrupt, PendingAtStartWithOnlyRegularFiles) {
+// A pipe that holds the whole table and its end: every read finds it ready at once.
+int ready_pipe(const std::string& bytes) {
+  int ends[2];
+  if (::pipe(ends) != 0 ||
+      ::write(ends[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    throw std::runtime_error("cannot fill a pipe");
+  }
+  ::close(ends[1]);
+  return ends[0];
+}
+
+// Nothing ever waits here: answers, table, console and errors are regular files, or a pipe that is
+// always ready. The interrupt, pending before the tool starts, is taken all the same, before any
+// report exists, by either front end: the dialogue ends with status 1, the command line by the
+// signal.
+TEST(Interrupt, PendingAtStartWithFilesThatNeverWait) {
+  const std::string table = fixture("EXAMPLE.TBL");
+  const std::string answers = "STI:\nR.RPT\n10\nC\n" + table;
   const struct {
     const char* what;
     Invocation invocation;
     std::string console;  // what the console may show at most
+    int status = -1;      // or ended by SIGINT
+    int unread = 0;       // what the pipe standard input reads still holds after the run
   } cases[] = {
       {.what = "dialogue",
        .invocation = {.input = "T.TBL\nR.RPT\n10\nC\n", .interrupt_pending = true},
-       .console = transcript(4, false)},
+       .console = transcript(4, false),
+       .status = 1},
+      {.what = "dialogue, with answers and table on a pipe always ready",
+       .invocation = {.interrupt_pending = true, .input_fd = ready_pipe(answers)},
+       .console = transcript(4, false),
+       .status = 1,
+       .unread = static_cast<int>(answers.size())},
       {.what = "command line",
        .invocation = {.arguments = {"-t", "10", "-o", "R.RPT", "T.TBL"}, .interrupt_pending = true},
        .console = ""},
+      {.what = "command line, asked only to write its help, to a regular file",
+       .invocation = {.arguments = {"--help"}, .interrupt_pending = true},
+       .console = ""},
+      {.what = "command line, asked only to write its help, to /dev/null, always ready",
+       .invocation = {.arguments = {"--help"},
+                      .output_file = "/dev/null",
+                      .interrupt_pending = true},
+       .console = ""},
+      {.what = "command line, the table on a pipe always ready, the report on /dev/null",
+       .invocation = {.arguments = {"-t", "10", "-o", "/dev/null", "-"},
+                      .interrupt_pending = true,
+                      .input_fd = ready_pipe(table)},
+       .console = "",
+       .unread = static_cast<int>(table.size())},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
     dir.put("T.TBL", fixture("EXAMPLE.TBL"));
     const RunResult result = run_tool(dir, c.invocation);
-    EXPECT_EQ(result.status, 1);
+    if (c.invocation.input_fd >= 0) {
+      int unread = -1;
+      EXPECT_EQ(::ioctl(c.invocation.input_fd, FIONREAD, &unread), 0);
+      EXPECT_EQ(unread, c.unread) << "taken at the first read or write, before anything was read";
+      ::close(c.invocation.input_fd);
+    }
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.signal, c.status == -1 ? SIGINT : 0);
     EXPECT_EQ(result.errors, "");
     EXPECT_EQ(c.console.rfind(result.console, 0), 0u) << "no failure message";
     const std::map<std::string, std::string> left = {{"T.TBL", fixture("EXAMPLE.TBL")}};
     EXPECT_EQ(dir.files(), left) << "no report";
+  }
+}
+
+// A table that never ends, on a device that is always ready: each of the three signals stops the
+// run, which then ends by that signal.
+TEST(Interrupt, EndlessTableStops) {
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    ScratchDir dir;
+    StartedTool tool(
+        dir, {.arguments = {"-t", "10", "-o", "/dev/null", "-"}, .input_file = "/dev/zero"});
+    std::this_thread::sleep_for(200ms);
+    ASSERT_FALSE(tool.finish(0ms).has_value()) << "the table has not ended";
+    tool.send(sig);
+    const std::optional<RunResult> result = tool.finish(10s);
+    ASSERT_TRUE(result.has_value()) << "the signal stops the endless table";
+    EXPECT_EQ(result->signal, sig);
+    EXPECT_EQ(result->errors, "");
+  }
+}
+
+// A signal ignored when the tool started, as nohup leaves SIGHUP, stays ignored by either front
+// end; the others still end the run.
+TEST(Interrupt, IgnoredAtStartStaysIgnored) {
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string answers;
+    int status;  // once SIGTERM ends it, or -1: ended by SIGTERM
+  } cases[] = {
+      {.what = "dialogue", .arguments = {}, .answers = "STI:\nR.RPT\n0\nC\n", .status = 1},
+      {.what = "command line", .arguments = {"-o", "R.RPT", "-"}, .answers = "", .status = -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    int feed[2];
+    ASSERT_EQ(::pipe(feed), 0);
+    StartedTool tool(dir,
+                     {.arguments = c.arguments, .input_fd = feed[0], .ignored_signals = {SIGHUP}});
+    ::close(feed[0]);
+    ASSERT_TRUE(send_and_wait(feed[1], c.answers + "first source line\r\n"));
+    tool.send(SIGHUP);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(tool.finish(0ms).has_value()) << "SIGHUP, ignored, ended the run";
+    tool.send(SIGTERM);
+    const std::optional<RunResult> result = tool.finish(10s);
+    ::close(feed[1]);
+    ASSERT_TRUE(result.has_value()) << "SIGTERM ends the run";
+    EXPECT_EQ(result->status, c.status);
+    EXPECT_EQ(result->signal, c.status == -1 ? SIGTERM : 0);
   }
 }
 

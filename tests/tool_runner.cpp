@@ -54,6 +54,8 @@ ChildPlan plan_child(const ScratchDir& dir, const ScratchDir& io, const Invocati
     if (!std::string_view(*variable).starts_with("PATH=")) plan.environment.push_back(*variable);
   }
   plan.environment.push_back("PATH=" + invocation.path_variable);
+  plan.environment.insert(plan.environment.end(), invocation.environment.begin(),
+                          invocation.environment.end());
   for (std::string& argument : plan.arguments) plan.argv.push_back(argument.data());
   plan.argv.push_back(nullptr);
   for (std::string& variable : plan.environment) plan.envp.push_back(variable.data());
@@ -100,6 +102,13 @@ ChildPlan plan_child(const ScratchDir& dir, const ScratchDir& io, const Invocati
   if (in_fd > 2) ::close(in_fd);
   if (out_fd > 2 && out_fd != in_fd) ::close(out_fd);
   if (err_fd > 2 && err_fd != in_fd && err_fd != out_fd) ::close(err_fd);
+  for (const auto& [number, fd] : invocation.descriptors) {
+    if (::dup2(fd, number) < 0) ::_exit(127);
+  }
+  for (const int number : invocation.closed) ::close(number);
+  for (const int sig : invocation.ignored_signals) {
+    if (::signal(sig, SIG_IGN) == SIG_ERR) ::_exit(127);
+  }
   if (invocation.interrupt_pending) {
     sigset_t interrupt;
     sigemptyset(&interrupt);
@@ -134,6 +143,7 @@ pid_t start_tool(const ScratchDir& dir, const ScratchDir& io, const Invocation& 
 RunResult result_of(int wait_status, const ScratchDir& io) {
   RunResult result;
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  result.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
   result.console = io.get("out").value_or("");
   result.errors = io.get("err").value_or("");
   return result;

@@ -58,12 +58,23 @@ struct Invocation {
   /// When set, the tool runs in a session of its own with this terminal as its controlling
   /// terminal and as all three standard streams.
   std::string terminal = "";
+  /// Descriptors the tool starts with in place of those set up above, as `>>log`, `2>log` or
+  /// `>(...)` give them: the tool's number, and the test's descriptor (a pipe the test reads, a
+  /// log it appends to) it is a copy of.
+  std::map<int, int> descriptors = {};
+  /// Descriptors closed when the tool starts, as `>&-` leaves them.
+  std::vector<int> closed = {};
+  /// Signals ignored when the tool starts, as nohup or a shell's background job leaves them.
+  std::vector<int> ignored_signals = {};
+  /// Variables added to its environment ("NAME=value").
+  std::vector<std::string> environment = {};
 };
 
 struct RunResult {
   std::string console;  // standard output
   std::string errors;   // standard error
   int status = -1;      // exit status, or -1 when a signal ended the tool
+  int signal = 0;       // the signal that ended the tool, or 0
 };
 
 /// Runs the tool in `dir` as `invocation` says and waits for it to end.

@@ -1,6 +1,7 @@
 #include "command_line/command_line.h"
 
 #include <getopt.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 
 #include "command_line/command_failures.h"
 #include "command_line/replaced_file.h"
+#include "command_line/standard_streams.h"
 #include "filter/profile.h"
 #include "filter/table_filter.h"
 #include "report/json_summary.h"
@@ -64,12 +66,23 @@ constexpr std::string_view help_text =
     "                         exit with 3 when the report holds a routine row\n"
     "      --help             show this text and exit\n"
     "      --version          show the version and exit\n"
-    "Names are taken as given: no PATH search, no change of letter case. Every failure\n"
-    "is told in one line on standard error.\n"
+    "Names are taken as given: no PATH search, no change of letter case. A name that\n"
+    "leads to one of the process's descriptors (/dev/stdout, /dev/fd/N) is written\n"
+    "through it, as a redirection would write it. Every failure is told in one line\n"
+    "on standard error; a usage error adds a second, which points here.\n"
     "\n"
     "Exit status: 0 complete report, 1 interrupted, 2 failure.\n"
     "The command line also exits with 2 for a usage error, and with 3 in place of 0\n"
-    "under --fail-at-threshold.\n";
+    "under --fail-at-threshold. Interrupted by SIGINT, SIGTERM or SIGHUP, it cleans\n"
+    "up and ends by that same signal; a reader that goes away ends it by SIGPIPE.\n"
+    "\n"
+    "Example: keep the report and the summary, and fail when a routine reaches 15:\n"
+    "  vorndal-filter --fail-at-threshold -t 15 -o app.rpt --json=app.json app.tbl\n";
+
+constexpr std::string_view version_text = "vorndal-filter " VORNDAL_VERSION
+                                          "\n"
+                                          "Copyright (C) 2026 the vorndal-filter authors\n"
+                                          "License MIT: <https://opensource.org/licenses/MIT>\n";
 
 constexpr std::string_view help_hint = "Try 'vorndal-filter --help' for more information.";
 
@@ -98,21 +111,39 @@ struct CommandLine {
   Integer threshold = 20;
   SourceLanguage language = SourceLanguage::c;
   bool fail_at_threshold = false;
+  bool summary_taken_apart = false;  // --json took the next argument as its file
 };
 
 constexpr std::string_view standard_output_name = "standard output";
 constexpr std::string_view standard_error_name = "standard error";
 
 // Everything a run holds, in the order it comes into being, so that it goes in the reverse order:
-// the outputs, with their temporary files, before the table.
+// the outputs, with their temporary files, before the table, and the standard streams last.
 struct CommandLineRun {
+  SignalsAtStart signals;
+  std::optional<StandardStreams> streams;
   CommandLine command;
   File table_file;  // not open when the table is standard input
-  std::optional<ReplacedFile> report;
-  std::optional<ReplacedFile> summary;
+  OutputFiles outputs;
+  ReplacedFile* report = nullptr;   // among the outputs
+  ReplacedFile* summary = nullptr;  // among the outputs, when asked for
   LineBuffer line_buffer = blank_line;
   ComplexityProfile profile;
 };
+
+// How a run ends: with its exit status, or, once everything is cleaned up, by a signal.
+struct Ending {
+  int status = exit_failed;
+  int signal = 0;  // none
+};
+
+// The outputs the arguments ask for, in the order they are written and put in place: the report,
+// then the summary.
+std::vector<OutputRequest> requested_outputs(const CommandLine& command) {
+  std::vector<OutputRequest> outputs = {{.role = "report", .name = command.report}};
+  if (command.summary) outputs.push_back({.role = "summary", .name = *command.summary});
+  return outputs;
+}
 
 // The option as it was written, for a diagnostic: "--output" (without "=...") or "-o".
 std::string written_option(const char* argument, int option_char) {
@@ -127,9 +158,15 @@ SourceLanguage language_named(std::string_view name) {
   throw UsageError("language " + quoted(name) + " is neither c nor ada");
 }
 
+// The name `option` (as written, "-o", "--json") was given: never empty.
+const char* file_name(const char* name, const std::string& option) {
+  if (*name == '\0') throw UsageError("empty file name for option " + quoted(option));
+  return name;
+}
+
 // Reads the arguments into `command` with getopt_long, which takes options after the operand too;
-// `--` ends the options. Throws UsageError; a threshold that is no number throws what `to_integer`
-// throws, with the text it was given left in `command`.
+// `--` ends the options. Throws UsageError; a threshold that is not wholly a number throws what
+// `to_whole_integer` throws, with the text it was given left in `command`.
 void parse_command_line(int argc, const char* const* argv, CommandLine& command) {
   // getopt_long reorders the argument list it is given; it gets a copy, and never writes the text.
   std::vector<char*> arguments;
@@ -143,6 +180,10 @@ void parse_command_line(int argc, const char* const* argv, CommandLine& command)
         ::getopt_long(argc, arguments.data(), short_options, long_options, nullptr);
     if (option_char == -1) break;
     const char* const written = arguments[optind - 1];
+    // An option's value given apart is the argument after it, and the option the one before.
+    const bool taken_apart = optarg != nullptr && optarg == written && optind >= 2;
+    const std::string option =
+        written_option(taken_apart ? arguments[optind - 2] : written, option_char);
     switch (option_char) {
       case 't':
         command.threshold_text = optarg;
@@ -151,10 +192,11 @@ void parse_command_line(int argc, const char* const* argv, CommandLine& command)
         command.language = language_named(optarg);
         break;
       case 'o':
-        command.report = optarg;
+        command.report = file_name(optarg, option);
         break;
       case json_option:
-        command.summary = optarg;
+        command.summary = file_name(optarg, option);
+        command.summary_taken_apart = taken_apart;
         break;
       case fail_option:
         command.fail_at_threshold = true;
@@ -178,6 +220,11 @@ void parse_command_line(int argc, const char* const* argv, CommandLine& command)
                          quoted(std::string("-") + static_cast<char>(optopt)));
     }
   }
+  if (optind == argc && command.summary_taken_apart) {
+    throw UsageError("missing table operand: " + quoted(*command.summary) +
+                     " was taken as the summary's file; --json takes its file with '=' "
+                     "(--json=FILE)");
+  }
   if (optind == argc) throw UsageError("missing table operand");
   if (argc - optind > 1) throw UsageError("extra operand " + quoted(arguments[optind + 1]));
   command.table = arguments[optind];
@@ -185,7 +232,7 @@ void parse_command_line(int argc, const char* const* argv, CommandLine& command)
     throw UsageError("the report and the summary cannot both go to standard output");
   }
 
-  command.threshold = to_integer(command.threshold_text);
+  command.threshold = to_whole_integer(command.threshold_text);
   if (command.threshold < 0) {
     throw Refusal("threshold " + quoted(command.threshold_text) + " is negative");
   }
@@ -207,7 +254,7 @@ File open_table(const CommandLine& command, const FileIdentity& standard_input,
                 FileIdentity& identity) {
   if (command.table == "-") {
     if (standard_input.mode == 0) {
-      throw Refusal(cannot("read " + table_description(command), EBADF));
+      throw Refusal("cannot read " + table_description(command) + ": standard input is closed");
     }
     identity = standard_input;
     return File();
@@ -217,27 +264,23 @@ File open_table(const CommandLine& command, const FileIdentity& standard_input,
   return file;
 }
 
-// The report, then the summary: everything written before anything is renamed into place, so
-// that a run that fails anywhere before leaves every existing file as it was. The two renames
-// cannot be one step: the summary goes first, so that should the report's rename fail, the old
-// report stands all the same, beside the new summary.
+// The report, then the summary: everything written before anything is put in place, so that a run
+// that fails anywhere before leaves every existing file as it was; the outputs are then put in
+// place together (see OutputFiles).
 int make_report(CommandLineRun& run) {
   const CommandLine& command = run.command;
-  const FileIdentity standard_input = standard_input_identity();
+  // Where each output lands is found before the table is opened, so that a name such as /dev/fd/3
+  // means the descriptor the tool was given, never one the run has opened.
+  const std::vector<OutputTarget> targets =
+      locate_outputs(requested_outputs(command), *run.streams);
+  const FileIdentity& standard_input = run.streams->identity(STDIN_FILENO);
   FileIdentity table_identity;
   run.table_file = open_table(command, standard_input, table_identity);
 
   const ProtectedFiles protected_files{.table = table_identity, .standard_input = standard_input};
-  run.report.emplace(command.report, "report", protected_files, output_capacity);
-  if (command.summary) {
-    run.summary.emplace(*command.summary, "summary", protected_files, output_capacity);
-    const auto& report_file = run.report->replaces();
-    const auto& summary_file = run.summary->replaces();
-    if ((!run.report->target().empty() && run.report->target() == run.summary->target()) ||
-        (report_file && summary_file && report_file->same_file(*summary_file))) {
-      throw Refusal(run.summary->description() + " is the report itself");
-    }
-  }
+  run.outputs.open(targets, protected_files, output_capacity);
+  run.report = run.outputs.find("report");
+  run.summary = run.outputs.find("summary");
 
   JsonSummary summary(command.summary.has_value());
   // The summary and the threshold gate need the rows; a run that asks for neither pays nothing.
@@ -260,14 +303,16 @@ int make_report(CommandLineRun& run) {
   // The table is closed before anything is renamed, so that a failure there leaves every
   // existing file as it was.
   run.table_file.close(table_label(command));
-  if (run.summary) run.summary->put_in_place();
-  run.report->put_in_place();
+  run.outputs.put_in_place();
   return command.fail_at_threshold && summary.rows() > 0 ? exit_at_threshold : exit_complete;
 }
 
-// Writes help or version text to standard output.
-void show(std::string_view text) {
-  FdSink(STDOUT_FILENO, may_block(standard_identity(STDOUT_FILENO, standard_output_name)),
+// Writes help or version text (`what`) to standard output, unless that was closed.
+void show(const StandardStreams& streams, const std::string& what, std::string_view text) {
+  if (streams.closed(STDOUT_FILENO)) {
+    throw Refusal("cannot write " + what + ": standard output is closed");
+  }
+  FdSink(STDOUT_FILENO, may_block(streams.identity(STDOUT_FILENO)),
          std::string(standard_output_name))
       .write(text);
 }
@@ -311,33 +356,41 @@ std::string place_prefix(const Place& place) {
 // How a diagnostic names the output a failure's file is, from the name the failure carries:
 // "report 'out.rpt'", "summary on standard output"; nothing when the file is no output.
 std::optional<std::string> output_named(const CommandLine& command, const std::string& file) {
-  if (file == output_label(command.report)) return output_description("report", command.report);
-  if (command.summary && file == output_label(*command.summary)) {
-    return output_description("summary", *command.summary);
+  for (const OutputRequest& output : requested_outputs(command)) {
+    if (file == output_label(output.name)) return output_description(output.role, output.name);
   }
   return std::nullopt;
 }
 
 // The one handler: called from within a catch block, it turns the failure being handled into its
-// diagnostic on standard error and returns the exit status. It only words what the failure
-// carries: the file it concerns, with the line for the table, and what went wrong.
-int handle_failure(const CommandLine& command) {
+// diagnostic on standard error and returns how the run ends. It only words what the failure
+// carries: the file it concerns, with the line for the table, and what went wrong. An interrupt
+// ends the run by its signal, and so does a reader gone away (a write error EPIPE) by SIGPIPE,
+// without a word, as the standard tools end; unless SIGPIPE was ignored when the tool started,
+// which asks for the write error instead.
+Ending handle_failure(const CommandLineRun& run) {
+  const CommandLine& command = run.command;
   try {
     throw;
-  } catch (const Interrupted&) {
-    return exit_interrupted;
+  } catch (const Interrupted& interrupted) {
+    return Ending{.status = exit_interrupted, .signal = interrupted.signal()};
   } catch (const UsageError& usage) {
     tell(usage.diagnostic() + "\n" + std::string(help_hint));
   } catch (const Refusal& refusal) {
     tell(refusal.diagnostic());
   } catch (const NothingToRead&) {
-    tell(number_problem("threshold", command.threshold_text, false));
+    // A threshold option that is empty or blank: not understood, as any value not wholly a number.
+    tell(number_problem("threshold", command.threshold_text, false) + "\n" +
+         std::string(help_hint));
   } catch (const BadNumber& bad) {
     if (bad.place().line > 0) {
       tell(place_prefix(bad.place()) +
            number_problem("complexity field", bad.text(), bad.out_of_range()));
+    } else if (!bad.out_of_range()) {
+      tell(number_problem("threshold", command.threshold_text, false) + "\n" +
+           std::string(help_hint));
     } else {
-      tell(number_problem("threshold", command.threshold_text, bad.out_of_range()));
+      tell(number_problem("threshold", command.threshold_text, true));
     }
   } catch (const CounterOverflow& overflow) {
     tell(place_prefix(overflow.place()) + "more than " +
@@ -349,6 +402,9 @@ int handle_failure(const CommandLine& command) {
       tell(place_prefix(error.place()) + error.what());
     }
   } catch (const WriteError& error) {
+    if (error.error_number() == EPIPE && !run.signals.broken_pipe_ignored) {
+      return Ending{.status = exit_failed, .signal = SIGPIPE};
+    }
     // The table is never written: a write error placed at it is the failure of its close.
     if (const std::optional<std::string> output = output_named(command, error.place().file)) {
       tell(cannot("write " + *output, error.error_number()));
@@ -362,30 +418,46 @@ int handle_failure(const CommandLine& command) {
   } catch (const std::exception& other) {
     tell(other.what());  // out of memory, for one: still a failure, never a crash
   }
-  return exit_failed;
+  return Ending{.status = exit_failed};
 }
 
 }  // namespace
 
 int run_command_line(int argc, const char* const* argv) {
-  CommandLineRun run;
-  try {
-    catch_interrupts();
-    parse_command_line(argc, argv, run.command);
-    switch (run.command.action) {
-      case CommandLine::Action::help:
-        show(help_text);
-        return exit_complete;
-      case CommandLine::Action::version:
-        show("vorndal-filter " VORNDAL_VERSION "\n");
-        return exit_complete;
-      case CommandLine::Action::report:
-        return make_report(run);
+  Ending ending;
+  {
+    CommandLineRun run;
+    try {
+      run.signals = catch_interrupts();
+      run.streams.emplace();
+      parse_command_line(argc, argv, run.command);
+      switch (run.command.action) {
+        case CommandLine::Action::help:
+          show(*run.streams, "help", help_text);
+          ending.status = exit_complete;
+          break;
+        case CommandLine::Action::version:
+          show(*run.streams, "version", version_text);
+          ending.status = exit_complete;
+          break;
+        case CommandLine::Action::report:
+          ending.status = make_report(run);
+          break;
+      }
+    } catch (...) {
+      ending = handle_failure(run);
     }
-  } catch (...) {
-    return handle_failure(run.command);
+    // A run that ended early removes its temporary files; one that leaves a file behind fails,
+    // naming it, whatever ended it.
+    try {
+      run.outputs.discard();
+    } catch (...) {
+      ending = handle_failure(run);
+    }
   }
-  return exit_failed;
+  // Every file is closed by now: the signal finds nothing left to clean up.
+  if (ending.signal != 0) end_by_signal(ending.signal);
+  return ending.status;
 }
 
 }  // namespace vorndal

@@ -31,6 +31,7 @@ FdStream::FdStream(int fd, bool may_block, std::string name)
     : fd_(fd), may_block_(may_block), name_(std::move(name)) {}
 
 std::size_t FdStream::read(char* to, std::size_t n) {
+  if (may_block_) let_in_interrupts();
   for (;;) {
     if (may_block_) {
       wait_ready(fd_, POLLIN);
@@ -45,6 +46,7 @@ FdSink::FdSink(int fd, bool may_block, std::string name)
     : fd_(fd), may_block_(may_block), name_(std::move(name)) {}
 
 void FdSink::write(std::string_view bytes) {
+  if (may_block_) let_in_interrupts();
   while (!bytes.empty()) {
     std::size_t piece = bytes.size();
     if (may_block_) {
@@ -52,6 +54,8 @@ void FdSink::write(std::string_view bytes) {
       // interrupt is never held off by a reader that has stopped reading.
       wait_ready(fd_, POLLOUT);
       piece = std::min<std::size_t>(piece, PIPE_BUF);
+    } else {
+      check_interrupt();
     }
     const ssize_t put = ::write(fd_, bytes.data(), piece);
     if (put > 0) {

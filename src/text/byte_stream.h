@@ -19,9 +19,10 @@ class ByteStream {
 };
 
 /// Reads a file descriptor it does not own, which the user knows as `name` ("standard input" for
-/// that one); a ReadError is placed at `name`. A file that may block (`may_block`, from the file's
-/// identity) is waited for with interrupts let in, so that a terminal or a stalled pipe never
-/// hides one; any other has interrupts checked before each read. EINTR is not an error.
+/// that one); a ReadError is placed at `name`. Every read first lets in an interrupt held pending,
+/// also from a file that is always ready (a pipe that never runs dry, /dev/zero). A file that may
+/// block (`may_block`, from the file's identity) is then waited for with interrupts let in, so
+/// that a terminal or a stalled pipe never hides one. EINTR is not an error.
 class FdStream final : public ByteStream {
  public:
   FdStream(int fd, bool may_block, std::string name);
@@ -38,16 +39,16 @@ class ByteSink {
  public:
   virtual ~ByteSink() = default;
   /// Stores all of `bytes` before it returns, or throws: WriteError when fewer are stored (a full
-  /// disk, a closed pipe), Interrupted when an interrupt arrives while waiting for a pipe or
-  /// terminal.
+  /// disk, a closed pipe), Interrupted when an interrupt has arrived.
   virtual void write(std::string_view bytes) = 0;
 };
 
 /// Writes to a file descriptor it does not own, which the user knows as `name` ("standard output"
-/// for that one); a WriteError is placed at `name`. A file that may block (`may_block`, from the
-/// file's identity) is waited for with interrupts let in and written at most PIPE_BUF bytes at a
-/// time, so that a reader that has stopped reading never holds an interrupt off; any other is
-/// written in whole pieces, as large as it is given them.
+/// for that one); a WriteError is placed at `name`. Every write first lets in an interrupt held
+/// pending. A file that may block (`may_block`, from the file's identity) is waited for with
+/// interrupts let in and written at most PIPE_BUF bytes at a time, so that a reader that has
+/// stopped reading never holds an interrupt off; any other is written in whole pieces, as large as
+/// it is given them, and still takes what it is handed once an interrupt has been taken.
 class FdSink final : public ByteSink {
  public:
   FdSink(int fd, bool may_block, std::string name);

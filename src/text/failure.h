@@ -101,7 +101,14 @@ template <class Kind>
 }
 
 /// A keyboard interrupt or a termination request arrived. Not a `Failure`: the run ends without a
-/// failure message.
-class Interrupted {};
+/// failure message. Carries the signal that arrived (SIGINT, SIGTERM, SIGHUP).
+class Interrupted {
+ public:
+  explicit Interrupted(int signal) : signal_(signal) {}
+  int signal() const { return signal_; }
+
+ private:
+  int signal_;
+};
 
 }  // namespace vorndal

@@ -61,8 +61,8 @@ int plain_digits(std::string_view text) {
   return value;
 }
 
-// The full number grammar.
-[[gnu::noinline]] Integer read_number(std::string_view text) {
+// The full number grammar; with `whole`, the number must end the text.
+[[gnu::noinline]] Integer read_number(std::string_view text, bool whole) {
   std::size_t pos = skip_blanks(text);
   if (pos == text.size()) throw NothingToRead();
   const bool negative = text[pos] == '-';
@@ -84,6 +84,7 @@ int plain_digits(std::string_view text) {
     if (pos < text.size() && text[pos] == '+') ++pos;
     exponent = read_digits(text, pos, 10);
   }
+  if (whole && pos != text.size()) throw BadNumber(text);
 
   if (mantissa == 0) return 0;
   const long bound = negative ? 32768 : 32767;
@@ -98,7 +99,12 @@ int plain_digits(std::string_view text) {
 
 Integer to_integer(std::string_view text) {
   if (const int value = plain_digits(text); value >= 0) return static_cast<Integer>(value);
-  return read_number(text);
+  return read_number(text, false);
+}
+
+Integer to_whole_integer(std::string_view text) {
+  if (const int value = plain_digits(text); value >= 0) return static_cast<Integer>(value);
+  return read_number(text, true);
 }
 
 void write_integer(Output& out, Integer value, int width) {

@@ -21,6 +21,14 @@ using Integer = std::int16_t;
 /// number of that form or its value lies outside -32768..32767.
 Integer to_integer(std::string_view text);
 
+/// Reads all of `text` as one number of the form `to_integer` reads: blanks may lead, nothing may
+/// follow the number. For values a user gives whole, such as an option's, where "15x" or "1.5"
+/// read as 15 or 1 would pass a mistyped value off as another.
+/// Throws NothingToRead when `text` holds only blanks, BadNumber (not out of range) when anything
+/// follows the number or what follows the blanks is no number, BadNumber out of range when the
+/// whole text is a number outside -32768..32767.
+Integer to_whole_integer(std::string_view text);
+
 /// Adds `value` in decimal, right-justified with spaces to `width` characters, to the current line
 /// of `out`. A value wider than the field is written in full.
 void write_integer(Output& out, Integer value, int width);

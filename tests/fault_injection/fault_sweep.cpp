@@ -55,6 +55,7 @@ struct Scenario {
   bool over_earlier = false;                // a named report (and summary) replaces an earlier one
   bool summary = false;                     // a summary is written beside the report
   bool fails = false;  // the run fails without a fault: a report over the table, a bad threshold
+  bool summary_link_to_table = false;  // --json names a hard link to the table
 };
 
 const Scenario scenarios[] = {
@@ -107,6 +108,13 @@ const Scenario scenarios[] = {
      .report = Report::link_to_table,
      .arguments = {"-t10", "--output", "LINK.RPT", "EXAMPLE.TBL"},
      .fails = true},
+    {.what = "command line, --json a hard link to the table",
+     .front = Front::command_line,
+     .report = Report::named,
+     .arguments = {"-t10", "-o", "R.RPT", "--json=LINK.JSON", "EXAMPLE.TBL"},
+     .over_earlier = true,
+     .fails = true,
+     .summary_link_to_table = true},
 };
 
 // The errors each kind of call is swept with. A short transfer is "short"; errors that only say
@@ -201,6 +209,7 @@ const std::string table_bytes = [] {
 }();
 const std::string report_name = "R.RPT";
 const std::string link_name = "LINK.RPT";
+const std::string summary_link_name = "LINK.JSON";
 const std::map<std::string, std::string> others_files = {
     {"TEMP00$$.$$$", "someone else's temporary report\r\n"},
     {"TEMPAB$$.$$$", "another one's\r\n"},
@@ -240,6 +249,9 @@ void prepare(const ScratchDir& dir, const Scenario& scenario) {
   for (const auto& [name, bytes] : others_files) write_file(dir.path() / name, bytes);
   if (scenario.report == Report::link_to_table) {
     fs::create_symlink(table_name, dir.path() / link_name);
+  }
+  if (scenario.summary_link_to_table) {
+    fs::create_hard_link(dir.path() / table_name, dir.path() / summary_link_name);
   }
   if (scenario.over_earlier) {
     write_file(dir.path() / report_name, earlier_report);
@@ -489,6 +501,23 @@ std::vector<std::string> violations(const Scenario& scenario, const Fault* fault
   if (scenario.report == Report::link_to_table) {
     if (take(link_name) != "-> " + table_name) fail("the link to the table changed or went");
   }
+  if (scenario.summary_link_to_table && take(summary_link_name) != table_bytes) {
+    fail("the hard link to the table changed or went");
+  }
+  // The command line keeps the earlier report under a temporary name while it puts the outputs in
+  // place. A failed run leaves it there only when the report could not be put back, or the kept
+  // file could not be removed once every output was in place, and then names it.
+  bool earlier_report_kept = false;
+  if (scenario.front == Front::command_line && status == 2) {
+    for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
+      if (entry->first.starts_with("." + report_name + ".") && entry->second == earlier_report &&
+          outcome.errors.find("'./" + entry->first + "'") != std::string::npos) {
+        earlier_report_kept = true;
+        entries.erase(entry);
+        break;
+      }
+    }
+  }
   if (scenario.report == Report::named) {
     const std::optional<std::string> report = take(report_name);
     if (scenario.front == Front::dialogue) {
@@ -499,17 +528,21 @@ std::vector<std::string> violations(const Scenario& scenario, const Fault* fault
                                             (scenario.over_earlier && *report == earlier_report)
                                       : !scenario.over_earlier);
       if (!held) fail("the report is neither complete nor a prefix, nor the earlier one");
-    } else if (report != (complete ? complete_report : earlier_report)) {
+    } else if (complete ? report != complete_report
+                        : report != earlier_report &&
+                              !(earlier_report_kept && report == complete_report)) {
       fail(complete ? "the report is not complete" : "the earlier report changed");
     }
   }
   if (scenario.summary) {
-    // The summary is renamed into place just before the report, whose rename may still fail.
+    // The report is renamed into place first, then the summary: a failed run leaves both earlier
+    // ones, but for a run that ends with both in place and the earlier report kept beside them.
     const std::optional<std::string> summary = take(summary_name);
+    const bool all_in_place =
+        earlier_report_kept && read_file(dir.path() / report_name) == complete_report;
     const bool held =
         complete ? summary == complete_summary
-                 : summary == earlier_summary ||
-                       (fault != nullptr && fault->kind == "rename" && summary == complete_summary);
+                 : summary == earlier_summary || (all_in_place && summary == complete_summary);
     if (!held) fail(complete ? "the summary is not complete" : "the earlier summary changed");
   }
   // A temporary report stays only when every try at removing it failed and the run said so: a
@@ -564,6 +597,11 @@ int sweep() {
     if (outcome.status != (scenario.fails ? 2 : scenario.complete_status)) {
       problems.push_back(describe(counting) + ": the run without a fault ends with status " +
                          std::to_string(outcome.status));
+    }
+    // The command line refuses an output before it makes any file, so it has none to remove.
+    if (scenario.front == Front::command_line && scenario.fails &&
+        counts_of(outcome.log)[{"main", "unlink"}] > 0) {
+      problems.push_back(describe(counting) + ": a file was made and removed before the refusal");
     }
     std::printf("%s: calls in main:", scenario.what);
     const auto counts = counts_of(outcome.log);
