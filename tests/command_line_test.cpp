@@ -27,6 +27,9 @@ using namespace std::chrono_literals;
 const std::string example = fixture("EXAMPLE.TBL");
 const std::string hint = "Try 'vorndal-filter --help' for more information.\n";
 const std::string long_report_name = std::string(246, 'R') + ".RPT";
+// What the command line says of the rough table's source-file line after its stop line.
+const std::string after_stop_line =
+    "vorndal-filter: T.TBL:12: warning: text after the TOTALS line is not read\n";
 
 TEST(CommandLine, ReportsEqualTheDialogues) {
   const struct {
@@ -37,6 +40,7 @@ TEST(CommandLine, ReportsEqualTheDialogues) {
     std::vector<std::string> arguments;  // the same, on the command line
     std::string earlier = "";            // the report before the command line's run, if any
     std::string report = "R.RPT";        // the report `arguments` name
+    std::string errors = "";             // standard error
   } cases[] = {
       {.what = "worked example",
        .table = example,
@@ -63,17 +67,14 @@ TEST(CommandLine, ReportsEqualTheDialogues) {
        .table = rough_table(),
        .threshold = "0",
        .language = "c",
-       .arguments = {"--threshold=0", "-l", "c", "-o", "R.RPT", "--", "T.TBL"}},
+       .arguments = {"--threshold=0", "-l", "c", "-o", "R.RPT", "--", "T.TBL"},
+       .errors = after_stop_line},
       {.what = "rough table, based threshold, Ada",
        .table = rough_table(),
        .threshold = "16#14#",
        .language = "ada",
-       .arguments = {"-lada", "-t", "16#14#", "-oR.RPT", "T.TBL"}},
-      {.what = "empty table",
-       .table = "",
-       .threshold = "5",
-       .language = "C",
-       .arguments = {"-t", "5", "-o", "R.RPT", "T.TBL"}},
+       .arguments = {"-lada", "-t", "16#14#", "-oR.RPT", "T.TBL"},
+       .errors = after_stop_line},
       {.what = "a report name of 250 characters, near the longest a directory holds",
        .table = example,
        .threshold = "10",
@@ -89,7 +90,7 @@ TEST(CommandLine, ReportsEqualTheDialogues) {
     const RunResult result = run_tool(dir, {.arguments = c.arguments});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.console, "") << "no banner, no prompts";
-    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.errors, c.errors);
     EXPECT_EQ(dir.get(c.report), dialogue_report(c.table, c.threshold, c.language));
     const std::map<std::string, std::string> left = {{c.report, dir.get(c.report).value_or("")},
                                                      {"T.TBL", c.table}};
@@ -116,8 +117,13 @@ TEST(CommandLine, StandardInputAndOutput) {
   EXPECT_EQ(both.errors, "");
 
   const RunResult device =
+      run_tool(dir, {.arguments = {"-"}, .input_file = "T.TBL", .output_file = "/dev/null"});
+  EXPECT_EQ(device.status, 0) << "a device as report loses nothing: " << device.errors;
+  const RunResult nothing =
       run_tool(dir, {.arguments = {"-"}, .input_file = "/dev/null", .output_file = "/dev/null"});
-  EXPECT_EQ(device.status, 0) << "a device as table and report loses nothing: " << device.errors;
+  EXPECT_EQ(nothing.status, 2);
+  EXPECT_EQ(nothing.errors,
+            "vorndal-filter: standard input: not a VORNDAL table (no FILE NAME heading line)\n");
 
   const RunResult names_kept = run_tool(dir, {.arguments = {"-t", "10", "./T.TBL"}});
   EXPECT_NE(names_kept.console.find("Files in:  ./T.TBL\r\n"), std::string::npos);
@@ -126,8 +132,6 @@ TEST(CommandLine, StandardInputAndOutput) {
 // Every failure leaves the directory as it was, an existing report included, and says what failed
 // in one line.
 TEST(CommandLine, DiagnosticsNameTheFileAndLine) {
-  std::string too_many = "many                 c\r\n";
-  for (int i = 0; i < 32768; ++i) too_many += row("r", "  1");
   const std::string bad_field =
       "src_a                c\r\npage\f" + std::string(150, 'L') + "\r\n" + row("bad_row", "x 5");
   const struct {
@@ -169,10 +173,43 @@ TEST(CommandLine, DiagnosticsNameTheFileAndLine) {
        .files = {{"BIG.TBL", "src_a                c\r\n" + row("huge", "1E5")}},
        .arguments = {"-o", "R.RPT", "BIG.TBL"},
        .errors = "BIG.TBL:2: complexity field '1E5' is more than 32767"},
-      {.what = "too many routines",
-       .files = {{"BIG.TBL", too_many}},
-       .arguments = {"-o", "R.RPT", "BIG.TBL"},
-       .errors = "BIG.TBL:32769: more than 32767 routines to count"},
+      {.what = "an empty table is no table",
+       .files = {{"EMPTY.TBL", ""}},
+       .arguments = {"-o", "R.RPT", "EMPTY.TBL"},
+       .errors = "EMPTY.TBL: not a VORNDAL table (no FILE NAME heading line)"},
+      {.what = "a text file is none, under the gate too",
+       .files = {{"passwd", "root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1::/:/bin/false\n"}},
+       .arguments = {"--fail-at-threshold", "-t", "15", "-o", "R.RPT", "passwd"},
+       .errors = "passwd: not a VORNDAL table (no FILE NAME heading line)"},
+      {.what = "a table whose only heading line follows its stop line",
+       .files = {{"LATE.TBL", source("src_a") + row("r", " 30") + "  TOTALS\r\n" + heading()}},
+       .arguments = {"-o", "R.RPT", "--json=S.JSON", "LATE.TBL"},
+       .errors = "LATE.TBL: not a VORNDAL table (no FILE NAME heading line)"},
+      {.what = "a baseline that does not exist",
+       .arguments = {"--baseline=NOPE.JSON", "-o", "R.RPT", "T.TBL"},
+       .errors = "cannot open baseline 'NOPE.JSON': No such file or directory"},
+      {.what = "a baseline cut short",
+       .files = {{"B.JSON", "{\"version\": 2, \"threshold\": 10, \"rows\": [\n  {\"line\": 6"}},
+       .arguments = {"--baseline=B.JSON", "-t", "10", "-o", "R.RPT", "T.TBL"},
+       .errors = "B.JSON:2:13: not JSON: syntax error while parsing object - unexpected end of "
+                 "input; expected '}'"},
+      {.what = "a baseline with a number where its rows belong",
+       .files = {{"B.JSON", "{\"version\": 2, \"threshold\": 10,\n \"rows\": 4}\n"}},
+       .arguments = {"--baseline=B.JSON", "-t", "10", "-o", "R.RPT", "T.TBL"},
+       .errors = "B.JSON:2:10: not a vorndal-filter summary: rows is 4, not an array"},
+      {.what = "a baseline of a newer version",
+       .files = {{"B.JSON", "{\"version\": 3, \"threshold\": 10, \"rows\": []}\n"}},
+       .arguments = {"--baseline=B.JSON", "-t", "10", "-o", "R.RPT", "T.TBL"},
+       .errors = "B.JSON:1:13: summary version 3 is newer than this vorndal-filter reads (2)"},
+      {.what = "a baseline made with a threshold above the run's",
+       .files = {{"B.JSON", "{\"version\": 2, \"threshold\": 15, \"rows\": []}\n"}},
+       .arguments = {"--baseline=B.JSON", "-t", "10", "-o", "R.RPT", "--json=S.JSON", "T.TBL"},
+       .errors = "B.JSON: baseline made with threshold 15, above this run's threshold 10 (it holds "
+                 "no routine rows below 15)"},
+      {.what = "a baseline that is a directory",
+       .files = {{"SUB/x", ""}},
+       .arguments = {"--baseline=SUB", "-o", "R.RPT", "T.TBL"},
+       .errors = "cannot open baseline 'SUB': Is a directory"},
       {.what = "report in a directory that does not exist",
        .arguments = {"-o", "NODIR/R.RPT", "T.TBL"},
        .errors = "cannot create report in directory 'NODIR': No such file or directory"},
@@ -226,6 +263,11 @@ TEST(CommandLine, UsageErrors) {
       {.arguments = {"-l", "fortran", "T.TBL"}, .error = "language 'fortran' is neither c nor ada"},
       {.arguments = {"--json=-", "T.TBL"},
        .error = "the report and the summary cannot both go to standard output"},
+      {.arguments = {"--baseline=-", "-"},
+       .error = "the table and the baseline cannot both come from standard input"},
+      {.arguments = {"T.TBL", "--baseline"}, .error = "option '--baseline' requires an argument"},
+      {.arguments = {"--warnings=yes", "T.TBL"},
+       .error = "option '--warnings' doesn't allow an argument"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);
@@ -261,7 +303,7 @@ TEST(Arguments, HelpVersionAndAnythingElse) {
 }
 
 TEST(CommandLine, ExitStatuses) {
-  const std::string zero_only = "src_a                c\r\n" + row("zero_rt", "  0");
+  const std::string zero_only = heading() + source("src_a") + row("zero_rt", "  0");
   const struct {
     const char* what;
     std::string table;

@@ -193,12 +193,14 @@ TEST(FilterTable, TellsEachFindWithItsLineNumber) {
                             std::string(100, 'S') + "Xtail\r\n" + row("below", "  3") + "\r\n" +
                             row("zero", "  0") + "\r\n" + row("neg", " -4") + "\r\n  TOTALS\r\n";
   const std::vector<ScanRecord::Seen> expected = {
+      {.kind = Kind::heading, .line_number = 1, .text = "", .complexity = 0},
       {.kind = Kind::source_file, .line_number = 2, .text = file_line, .complexity = 0},
       {.kind = Kind::at_or_above, .line_number = 3, .text = row("above", " 12"), .complexity = 12},
       {.kind = Kind::counted, .line_number = 3, .text = row("above", " 12"), .complexity = 12},
       {.kind = Kind::source_file, .line_number = 4, .text = std::string(100, 'S'), .complexity = 0},
       {.kind = Kind::source_file, .line_number = 4, .text = "Xtail", .complexity = 0},
       {.kind = Kind::counted, .line_number = 5, .text = row("below", "  3"), .complexity = 3},
+      {.kind = Kind::stop, .line_number = 8, .text = "", .complexity = 0},
   };
   for (const LineReading reading : {LineReading::in_place, LineReading::exact}) {
     const ScanRecord record = record_scan(table, 5, {.reading = reading});
@@ -253,7 +255,7 @@ TEST(FilterTable, CountsUpTo32767Routines) {
   for (int i = 0; i < 32767; ++i) table += row("r", "  1") + "\r\n";
   EXPECT_EQ(scan(table, 100).profile.module_count, 32767);
   const Scan one_more = scan(table + file_line + "\r\n" + row("one_more", "  1") + "\r\n", 100);
-  EXPECT_EQ(one_more.failure, "a routine count passes the largest Integer at T.TBL:32769");
+  EXPECT_EQ(one_more.failure, "a routine count passes 32767 at T.TBL:32769");
   EXPECT_EQ(one_more.body, lines({file_line}));
 }
 
@@ -292,24 +294,39 @@ TEST(Profile, OverflowLeavesTheCountsAsTheyWere) {
   EXPECT_EQ(profile.counters[0], 32767);
 }
 
+// A count wider than its field widens its row, in either width of counter.
 TEST(Profile, SectionLayout) {
+  const std::vector<std::string> middle = {
+      "   6 ... 10               0", "  11 ... 15               0", "  16 ... 20               0",
+      "  21 ... 25               0", "  26 ... 30               0", "  31 ... 35               0",
+      "  36 ... 40               0", "  41 ... 45               0", "  46 ... 50               0",
+      "  51 ... 100              0"};
+  const auto section = [&](const std::string& count, const std::string& first,
+                           const std::string& last) {
+    std::vector<std::string> each = {"Complexity Profile:   " + count + " Modules", "",
+                                     "Complexity Range       Count ",
+                                     "   1 ... 5             " + first};
+    each.insert(each.end(), middle.begin(), middle.end());
+    each.push_back(" 101 .......           " + last);
+    return lines(each);
+  };
   ComplexityProfile profile;
   profile.module_count = 10001;
   profile.counters[0] = 10000;
   profile.counters[11] = 1;
-  StringSink sink;
+  WideComplexityProfile wide;
+  wide.module_count = 4'000'000'001;
+  wide.counters[0] = 4'000'000'000;
+  wide.counters[11] = 1;
+  StringSink sink, wide_sink;
   {
     Output out(sink, 0);
     write_profile(out, profile);
+    Output wide_out(wide_sink, 0);
+    write_profile(wide_out, wide);
   }
-  EXPECT_EQ(sink.text,
-            lines({"Complexity Profile:      10001 Modules", "", "Complexity Range       Count ",
-                   "   1 ... 5             10000", "   6 ... 10               0",
-                   "  11 ... 15               0", "  16 ... 20               0",
-                   "  21 ... 25               0", "  26 ... 30               0",
-                   "  31 ... 35               0", "  36 ... 40               0",
-                   "  41 ... 45               0", "  46 ... 50               0",
-                   "  51 ... 100              0", " 101 .......              1"}));
+  EXPECT_EQ(sink.text, section("   10001", "10000", "   1"));
+  EXPECT_EQ(wide_sink.text, section("4000000001", "4000000000", "   1"));
 }
 
 // Taking plain lines in place must give exactly what reading every line exactly gives. The tables

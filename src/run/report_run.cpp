@@ -5,13 +5,21 @@
 namespace vorndal {
 
 void write_report(LineSource& table, Output& report, const ReportSettings& settings,
-                  LineBuffer& line_buffer, ComplexityProfile& profile, JsonSummary* summary) {
+                  LineBuffer& line_buffer, ComplexityProfile& profile) {
+  TextReport text(report, settings.language, settings.threshold, settings.title_name);
+  filter_table(table, line_buffer, settings.threshold, profile, text);
+}
+
+void write_report(LineSource& table, Output& report, const ReportSettings& settings,
+                  LineBuffer& line_buffer, WideComplexityProfile& profile, TableChecks& checks,
+                  JsonSummary* summary) {
   TextReport text(report, settings.language, settings.threshold, settings.title_name);
   // One scan per set of outputs, each made for its receivers.
   if (summary == nullptr) {
-    filter_table(table, line_buffer, settings.threshold, profile, text);
+    ScanReceivers<TableChecks, TextReport> outputs(checks, text);
+    filter_table(table, line_buffer, settings.threshold, profile, outputs);
   } else {
-    ScanReceivers<TextReport, JsonSummary> outputs(text, *summary);
+    ScanReceivers<TableChecks, TextReport, JsonSummary> outputs(checks, text, *summary);
     filter_table(table, line_buffer, settings.threshold, profile, outputs);
   }
 }

@@ -52,6 +52,7 @@ struct Scenario {
   std::vector<std::string> arguments = {};  // after the program name; none for the dialogue
   std::string answers = "";                 // standard input
   int complete_status = 0;                  // the status of a complete report (3 with the gate)
+  std::string complete_errors = "";         // standard error of a complete run: the gate's lines
   bool over_earlier = false;                // a named report (and summary) replaces an earlier one
   bool summary = false;                     // a summary is written beside the report
   bool fails = false;  // the run fails without a fault: a report over the table, a bad threshold
@@ -101,7 +102,19 @@ const Scenario scenarios[] = {
      .front = Front::command_line,
      .report = Report::standard_output,
      .arguments = {"--threshold=10", "--fail-at-threshold", "EXAMPLE.TBL"},
-     .complete_status = 3},
+     .complete_status = 3,
+     .complete_errors = "vorndal-filter: 4 routines at or above 10\n"},
+    {.what = "command line, against a baseline, with the gate and its warnings",
+     .front = Front::command_line,
+     .report = Report::named,
+     .arguments = {"-t", "10", "-o", "R.RPT", "--baseline=BASE.JSON", "--fail-at-threshold", "-w",
+                   "EXAMPLE.TBL"},
+     .complete_status = 3,
+     .complete_errors = "EXAMPLE.TBL:6: warning: parse_expr (parser.c) has complexity 14, "
+                        "threshold 10, baseline 12\n"
+                        "vorndal-filter: 1 routine at or above 10 new or worse than the baseline: "
+                        "0 new, 1 worse\n",
+     .over_earlier = true},
     {.what = "command line, -o a link to the table",
      .front = Front::command_line,
      .report = Report::link_to_table,
@@ -206,6 +219,19 @@ const std::map<std::string, std::string> others_files = {
     {"TEMPAB$$.$$$", "another one's\r\n"},
 };
 const std::string summary_name = "S.JSON";
+// The baseline of the scenario that compares: the example's rows, parse_expr at 12 where the table
+// has 14.
+const std::string baseline_name = "BASE.JSON";
+const std::string baseline_bytes =
+    "{\"version\": 2, \"threshold\": 10, \"rows\": [\n"
+    " {\"line\": 6, \"file\": \"parser\", \"ext\": \"c\", \"routine\": \"parse_expr\", "
+    "\"complexity\": 12},\n"
+    " {\"line\": 8, \"file\": \"parser\", \"ext\": \"c\", \"routine\": \"parse_stmt\", "
+    "\"complexity\": 57},\n"
+    " {\"line\": 10, \"file\": \"lexer\", \"ext\": \"c\", \"routine\": \"next_token\", "
+    "\"complexity\": 123},\n"
+    " {\"line\": 12, \"file\": \"lexer\", \"ext\": \"c\", \"routine\": \"read_ident\", "
+    "\"complexity\": 10}]}\n";
 // Earlier outputs longer than the complete ones, so that a new output written over one without
 // emptying it first shows the old one's tail.
 const std::string earlier_report = [] {
@@ -238,6 +264,7 @@ void write_file(const fs::path& path, const std::string& bytes) {
 void prepare(const ScratchDir& dir, const Scenario& scenario) {
   write_file(dir.path() / table_name, table_bytes);
   for (const auto& [name, bytes] : others_files) write_file(dir.path() / name, bytes);
+  write_file(dir.path() / baseline_name, baseline_bytes);
   if (scenario.report == Report::link_to_table) {
     fs::create_symlink(table_name, dir.path() / link_name);
   }
@@ -457,7 +484,11 @@ std::vector<std::string> violations(const Scenario& scenario, const Fault* fault
     const bool cut = fault != nullptr && fault->kind == "write" &&
                      told.find('\n') == std::string::npos &&
                      (is_prefix(told, prefix) || told.starts_with(prefix));
-    if (status == 2 ? !(whole || cut) : !told.empty()) {
+    // A complete run tells the gate's lines, unless the writes that would tell them fail.
+    const bool gate_told =
+        told == scenario.complete_errors ||
+        (fault != nullptr && fault->kind == "write" && is_prefix(told, scenario.complete_errors));
+    if (status == 2 ? !(whole || cut) : complete ? !gate_told : !told.empty()) {
       fail("standard error holds \"" + outcome.errors + "\"");
     }
     // Every call swept here concerns a file, which the diagnostic names before the call.
@@ -483,6 +514,7 @@ std::vector<std::string> violations(const Scenario& scenario, const Fault* fault
     return bytes;
   };
   if (take(table_name) != table_bytes) fail("the table changed or went");
+  if (take(baseline_name) != baseline_bytes) fail("the baseline changed or went");
   for (const auto& [name, bytes] : others_files) {
     if (take(name) != bytes) fail("someone else's " + name + " changed or went");
   }

@@ -12,6 +12,9 @@ namespace {
 class Recorder final : public ScanReceiver {
  public:
   explicit Recorder(std::vector<ScanRecord::Seen>& seen) : seen_(seen) {}
+  void heading_line(std::uint64_t line_number) {
+    seen_.push_back({ScanRecord::Seen::Kind::heading, line_number, "", 0});
+  }
   void source_file(std::uint64_t line_number, std::string_view text) {
     seen_.push_back({ScanRecord::Seen::Kind::source_file, line_number, std::string(text), 0});
   }
@@ -21,6 +24,9 @@ class Recorder final : public ScanReceiver {
   }
   void routine_counted(std::uint64_t line_number, std::string_view text, Integer complexity) {
     seen_.push_back({ScanRecord::Seen::Kind::counted, line_number, std::string(text), complexity});
+  }
+  void stop_line(std::uint64_t line_number) {
+    seen_.push_back({ScanRecord::Seen::Kind::stop, line_number, "", 0});
   }
 
  private:

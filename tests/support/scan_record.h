@@ -18,10 +18,10 @@ namespace vorndal {
 struct ScanRecord {
   /// One event of the scan, with the line as told.
   struct Seen {
-    enum class Kind { source_file, at_or_above, counted } kind;
+    enum class Kind { heading, source_file, at_or_above, counted, stop } kind;
     std::uint64_t line_number;
-    std::string text;
-    Integer complexity;  // 0 for a source-file line
+    std::string text;    // empty for a heading line and the stop line
+    Integer complexity;  // 0 but for a routine row
     bool operator==(const Seen&) const = default;
   };
 
