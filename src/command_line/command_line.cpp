@@ -3,6 +3,7 @@
 #include <getopt.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -20,8 +21,9 @@
 #include "filter/table_checks.h"
 #include "filter/table_filter.h"
 #include "report/baseline.h"
-#include "report/json_summary.h"
+#include "report/html_page.h"
 #include "report/routine_record.h"
+#include "report/run_findings.h"
 #include "report/summary_document.h"
 #include "report/text_report.h"
 #include "run/exit_status.h"
@@ -68,6 +70,9 @@ constexpr std::string_view help_text =
     "                         replaced only once the report is complete\n"
     "      --json=FILE        also write a JSON summary of the report to FILE (- for\n"
     "                         standard output, unless the report goes there)\n"
+    "      --html=FILE        also write an HTML page of the findings to FILE, with the\n"
+    "                         profile as a chart (- for standard output, unless another\n"
+    "                         output goes there)\n"
     "      --baseline=FILE    compare the routine rows with FILE, the JSON summary of an\n"
     "                         earlier run: only new and worse rows count below\n"
     "      --fail-at-threshold\n"
@@ -93,7 +98,8 @@ enum LongOnly : int {
   help_option,
   version_option,
   baseline_option,
-  warnings_option
+  warnings_option,
+  html_option
 };
 
 constexpr char short_options[] = ":t:l:o:w";  // ':' first: a missing argument returns ':'
@@ -102,6 +108,7 @@ constexpr option long_options[] = {
     {"language", required_argument, nullptr, 'l'},
     {"output", required_argument, nullptr, 'o'},
     {"json", required_argument, nullptr, json_option},
+    {"html", required_argument, nullptr, html_option},
     {"fail-at-threshold", no_argument, nullptr, fail_option},
     {"warnings", no_argument, nullptr, warnings_option},
     {"baseline", required_argument, nullptr, baseline_option},
@@ -116,6 +123,7 @@ struct CommandLine {
   std::string table;
   std::string report = "-";
   std::optional<std::string> summary;
+  std::optional<std::string> page;
   std::string threshold_text = "20";
   Integer threshold = 20;
   SourceLanguage language = SourceLanguage::c;
@@ -134,6 +142,7 @@ struct CommandLineRun {
   File table_file;  // not open when the table is standard input
   std::optional<ReplacedFile> report;
   std::optional<ReplacedFile> summary;
+  std::optional<ReplacedFile> page;
   LineBuffer line_buffer = blank_line;
   WideComplexityProfile profile;
 };
@@ -180,6 +189,9 @@ void parse_command_line(int argc, const char* const* argv, CommandLine& command)
       case json_option:
         command.summary = optarg;
         break;
+      case html_option:
+        command.page = optarg;
+        break;
       case fail_option:
         command.fail_at_threshold = true;
         break;
@@ -214,6 +226,10 @@ void parse_command_line(int argc, const char* const* argv, CommandLine& command)
   command.table = arguments[optind];
   if (command.report == "-" && command.summary == "-") {
     throw UsageError("the report and the summary cannot both go to standard output");
+  }
+  if (command.page == "-" && (command.report == "-" || command.summary == "-")) {
+    throw UsageError(std::string("the ") + (command.report == "-" ? "report" : "summary") +
+                     " and the page cannot both go to standard output");
   }
   if (command.table == "-" && command.baseline == "-") {
     throw UsageError("the table and the baseline cannot both come from standard input");
@@ -290,19 +306,82 @@ std::optional<Baseline> read_baseline_file(const CommandLine& command,
   return baseline;
 }
 
-// What the findings keep: the rows' records wherever a row is named or compared, else the count.
-JsonSummary::Keep findings_kept(const CommandLine& command) {
-  return command.summary || command.warnings || command.baseline ? JsonSummary::Keep::rows
-                                                                 : JsonSummary::Keep::count;
+// What the findings keep: the source files' records too for the page, the rows' records wherever
+// a row is named or compared, else the count.
+RunFindings::Keep findings_kept(const CommandLine& command) {
+  if (command.page) return RunFindings::Keep::rows_and_files;
+  return command.summary || command.warnings || command.baseline ? RunFindings::Keep::rows
+                                                                 : RunFindings::Keep::count;
 }
 
-int tell_verdict(const CommandLine& command, const JsonSummary& findings,
+// Refuses `output` when it would end as the same file as `other`, an output opened before it: the
+// same path, or the same existing file under another name or link.
+void refuse_same_file(const ReplacedFile& output, const ReplacedFile& other,
+                      std::string_view other_role) {
+  const auto& output_file = output.replaces();
+  const auto& other_file = other.replaces();
+  if ((!output.target().empty() && output.target() == other.target()) ||
+      (output_file && other_file && output_file->same_file(*other_file))) {
+    throw Refusal(output.description() + " is the " + std::string(other_role) + " itself");
+  }
+}
+
+// Writes the summary of the run whole and finishes its file: `baseline` and `comparison` are both
+// given or both none.
+void write_summary(ReplacedFile& summary, const CommandLine& command, const RunFindings& findings,
+                   const WideComplexityProfile& profile, const Baseline* baseline,
+                   const Comparison* comparison) {
+  std::optional<SummaryComparison> against;
+  if (comparison) {
+    against = SummaryComparison{.file = baseline->file,
+                                .threshold = baseline->threshold,
+                                .rows = comparison->rows,
+                                .counts = comparison->counts,
+                                .gone = comparison->gone};
+  }
+  SummaryFacts facts{.tool_version = VORNDAL_VERSION,
+                     .table = command.table,
+                     .threshold = command.threshold,
+                     .language = command.language,
+                     .routines = profile.module_count,
+                     .at_or_above = findings.at_or_above(),
+                     .rows = findings.rows(),
+                     .comparison = against ? &*against : nullptr};
+  std::copy(profile.counters.begin(), profile.counters.end(), facts.range_counts.begin());
+  summary.output().put(summary_document(facts));
+  summary.finish();
+}
+
+// Writes the page of the run whole and finishes its file, from the findings with their files and,
+// against a baseline, the comparison: `baseline` and `comparison` are both given or both none.
+void write_page(ReplacedFile& page, const CommandLine& command, const RunFindings& findings,
+                const WideComplexityProfile& profile, const Baseline* baseline,
+                const Comparison* comparison) {
+  PageData data{.table_name = command.table,
+                .threshold = command.threshold,
+                .language = command.language,
+                .routine_count = profile.module_count,
+                .at_or_above = findings.at_or_above(),
+                .routines = findings.rows(),
+                .files = findings.files()};
+  std::copy(profile.counters.begin(), profile.counters.end(), data.ranges.begin());
+  if (comparison) {
+    data.comparison = PageComparison{.baseline_file = baseline->file,
+                                     .rows = comparison->rows,
+                                     .counts = comparison->counts,
+                                     .gone = comparison->gone};
+  }
+  write_html_page(page.output(), data);
+  page.finish();
+}
+
+int tell_verdict(const CommandLine& command, const RunFindings& findings,
                  const Comparison* comparison, std::optional<std::uint64_t> text_after);
 
-// The report, then the summary: everything written before anything is renamed into place, so
-// that a run that fails anywhere before leaves every existing file as it was. The two renames
-// cannot be one step: the summary goes first, so that should the report's rename fail, the old
-// report stands all the same, beside the new summary.
+// The report, then the summary and the page: everything written before anything is renamed into
+// place, so that a run that fails anywhere before leaves every existing file as it was. The renames
+// cannot be one step: the page and the summary go first, so that should the report's rename fail,
+// the old report stands all the same, beside the new ones.
 int make_report(CommandLineRun& run) {
   const CommandLine& command = run.command;
   const FileIdentity standard_input = standard_input_identity();
@@ -314,21 +393,21 @@ int make_report(CommandLineRun& run) {
   run.report.emplace(command.report, "report", protected_files, output_capacity);
   if (command.summary) {
     run.summary.emplace(*command.summary, "summary", protected_files, output_capacity);
-    const auto& report_file = run.report->replaces();
-    const auto& summary_file = run.summary->replaces();
-    if ((!run.report->target().empty() && run.report->target() == run.summary->target()) ||
-        (report_file && summary_file && report_file->same_file(*summary_file))) {
-      throw Refusal(run.summary->description() + " is the report itself");
-    }
+    refuse_same_file(*run.summary, *run.report, "report");
+  }
+  if (command.page) {
+    run.page.emplace(*command.page, "page", protected_files, output_capacity);
+    refuse_same_file(*run.page, *run.report, "report");
+    if (run.summary) refuse_same_file(*run.page, *run.summary, "summary");
   }
 
-  JsonSummary findings(findings_kept(command));
-  // The summary, the threshold gate, its warnings and a comparison need the findings; a run that
-  // asks for none of them pays nothing.
-  JsonSummary* const observer =
-      command.summary || command.fail_at_threshold || command.warnings || command.baseline
-          ? &findings
-          : nullptr;
+  RunFindings findings(findings_kept(command));
+  // The summary, the page, the threshold gate, its warnings and a comparison need the findings; a
+  // run that asks for none of them pays nothing.
+  RunFindings* const observer = command.summary || command.page || command.fail_at_threshold ||
+                                        command.warnings || command.baseline
+                                    ? &findings
+                                    : nullptr;
   const std::string label = table_label(command);
   TableChecks checks(label);
   std::optional<std::uint64_t> text_after;
@@ -347,30 +426,17 @@ int make_report(CommandLineRun& run) {
   if (baseline) comparison = compare(findings.rows(), command.threshold, *baseline);
 
   run.report->finish();
-  if (run.summary) {
-    std::optional<SummaryComparison> against;
-    if (comparison) {
-      against = SummaryComparison{.file = baseline->file,
-                                  .threshold = baseline->threshold,
-                                  .rows = comparison->rows,
-                                  .counts = comparison->counts,
-                                  .gone = comparison->gone};
-    }
-    findings.write(run.summary->output(),
-                   {.tool_version = VORNDAL_VERSION,
-                    .table = command.table,
-                    .threshold = command.threshold,
-                    .language = command.language,
-                    .comparison = against ? &*against : nullptr},
-                   run.profile);
-    run.summary->finish();
-  }
+  const Baseline* const against = baseline ? &*baseline : nullptr;
+  const Comparison* const compared = comparison ? &*comparison : nullptr;
+  if (run.summary) write_summary(*run.summary, command, findings, run.profile, against, compared);
+  if (run.page) write_page(*run.page, command, findings, run.profile, against, compared);
   // The table is closed before anything is renamed, so that a failure there leaves every
   // existing file as it was.
   run.table_file.close(table_label(command));
+  if (run.page) run.page->put_in_place();
   if (run.summary) run.summary->put_in_place();
   run.report->put_in_place();
-  return tell_verdict(command, findings, comparison ? &*comparison : nullptr, text_after);
+  return tell_verdict(command, findings, compared, text_after);
 }
 
 // Writes help or version text to standard output.
@@ -436,7 +502,7 @@ bool gate_counts(const Comparison* comparison, std::size_t row) {
 // One line for each row the gate counts, in the form compilers use, so that editors and CI
 // annotators can jump to it: "t.tbl:6: warning: parse_expr (parser.c) has complexity 14,
 // threshold 10", and against a baseline what the row had there ("baseline 12") or that it is new.
-std::string row_warnings(const CommandLine& command, const JsonSummary& findings,
+std::string row_warnings(const CommandLine& command, const RunFindings& findings,
                          const Comparison* comparison) {
   std::string text;
   const std::string threshold = ", threshold " + std::to_string(command.threshold);
@@ -476,7 +542,7 @@ std::string gate_line(const CommandLine& command, std::uint64_t counted,
 // Tells, once the run is complete and everything is in place, the warnings (-w's rows, in table
 // order, then text after the stop line at `text_after`) and the gate's line when it trips, and
 // returns the exit status.
-int tell_verdict(const CommandLine& command, const JsonSummary& findings,
+int tell_verdict(const CommandLine& command, const RunFindings& findings,
                  const Comparison* comparison, std::optional<std::uint64_t> text_after) {
   std::string told;
   if (command.warnings) told += row_warnings(command, findings, comparison);
@@ -494,11 +560,15 @@ int tell_verdict(const CommandLine& command, const JsonSummary& findings,
 }
 
 // How a diagnostic names the output a failure's file is, from the name the failure carries:
-// "report 'out.rpt'", "summary on standard output"; nothing when the file is no output.
+// "report 'out.rpt'", "summary on standard output", "page 'ex.html'"; nothing when the file is no
+// output.
 std::optional<std::string> output_named(const CommandLine& command, const std::string& file) {
   if (file == output_label(command.report)) return output_description("report", command.report);
   if (command.summary && file == output_label(*command.summary)) {
     return output_description("summary", *command.summary);
+  }
+  if (command.page && file == output_label(*command.page)) {
+    return output_description("page", *command.page);
   }
   return std::nullopt;
 }

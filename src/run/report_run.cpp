@@ -12,14 +12,14 @@ void write_report(LineSource& table, Output& report, const ReportSettings& setti
 
 void write_report(LineSource& table, Output& report, const ReportSettings& settings,
                   LineBuffer& line_buffer, WideComplexityProfile& profile, TableChecks& checks,
-                  JsonSummary* summary) {
+                  RunFindings* findings) {
   TextReport text(report, settings.language, settings.threshold, settings.title_name);
   // One scan per set of outputs, each made for its receivers.
-  if (summary == nullptr) {
+  if (findings == nullptr) {
     ScanReceivers<TableChecks, TextReport> outputs(checks, text);
     filter_table(table, line_buffer, settings.threshold, profile, outputs);
   } else {
-    ScanReceivers<TableChecks, TextReport, JsonSummary> outputs(checks, text, *summary);
+    ScanReceivers<TableChecks, TextReport, RunFindings> outputs(checks, text, *findings);
     filter_table(table, line_buffer, settings.threshold, profile, outputs);
   }
 }

@@ -8,7 +8,7 @@
 
 #include "filter/profile.h"
 #include "filter/table_checks.h"
-#include "report/json_summary.h"
+#include "report/run_findings.h"
 #include "report/text_report.h"
 #include "text/integer_text.h"
 #include "text/line_source.h"
@@ -32,10 +32,10 @@ void write_report(LineSource& table, Output& report, const ReportSettings& setti
 
 /// The command line's report: the same report, counted in `profile`'s 64-bit counters, with
 /// `checks` told first what the scan finds (so that a table that is none fails before the report
-/// is complete), then the report, then `summary`, when there is one. A run without a summary pays
-/// nothing for it. Throws what the scan, the checks and the writer throw.
+/// is complete), then the report, then `findings`, when there are any to gather. A run that
+/// gathers none pays nothing for them. Throws what the scan, the checks and the writer throw.
 void write_report(LineSource& table, Output& report, const ReportSettings& settings,
                   LineBuffer& line_buffer, WideComplexityProfile& profile, TableChecks& checks,
-                  JsonSummary* summary);
+                  RunFindings* findings);
 
 }  // namespace vorndal

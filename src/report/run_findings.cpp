@@ -1,6 +1,7 @@
-#include "report/json_summary.h"
+#include "report/run_findings.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vorndal {
 
@@ -11,7 +12,7 @@ constexpr std::size_t name_positions = 24;
 
 }  // namespace
 
-void JsonSummary::source_file(std::uint64_t line_number, std::string_view text) {
+void RunFindings::source_file(std::uint64_t line_number, std::string_view text) {
   if (keep_ == Keep::count) return;
   latest_line_.emplace(text.substr(0, std::min(text.size(), name_positions)));
   latest_name_.reset();
@@ -22,7 +23,7 @@ void JsonSummary::source_file(std::uint64_t line_number, std::string_view text) 
   }
 }
 
-void JsonSummary::routine_at_or_above(std::uint64_t line_number, std::string_view text,
+void RunFindings::routine_at_or_above(std::uint64_t line_number, std::string_view text,
                                       Integer complexity) {
   ++at_or_above_;
   if (keep_ == Keep::count) return;
@@ -33,15 +34,6 @@ void JsonSummary::routine_at_or_above(std::uint64_t line_number, std::string_vie
     ++file.at_or_above;
     if (!file.highest || complexity > *file.highest) file.highest = complexity;
   }
-}
-
-void JsonSummary::write(Output& out, SummaryFacts facts,
-                        const WideComplexityProfile& profile) const {
-  facts.routines = profile.module_count;
-  std::copy(profile.counters.begin(), profile.counters.end(), facts.range_counts.begin());
-  facts.at_or_above = at_or_above_;
-  facts.rows = rows_;
-  out.put(summary_document(facts));
 }
 
 }  // namespace vorndal
