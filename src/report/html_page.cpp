@@ -291,11 +291,11 @@ void write_head(PageWriter& page, const PageData& data) {
       std::uint64_t count;
     };
     const ChangeCount classes[] = {
-        {.id = "new", .label = "New", .count = comparison.counts.new_routines},
-        {.id = "worse", .label = "Worse", .count = comparison.counts.worse},
-        {.id = "same", .label = "Same", .count = comparison.counts.same},
-        {.id = "better", .label = "Better", .count = comparison.counts.better},
-        {.id = "gone", .label = "Gone", .count = comparison.counts.gone},
+        {.id = "count-new", .label = "New", .count = comparison.counts.new_routines},
+        {.id = "count-worse", .label = "Worse", .count = comparison.counts.worse},
+        {.id = "count-same", .label = "Same", .count = comparison.counts.same},
+        {.id = "count-better", .label = "Better", .count = comparison.counts.better},
+        {.id = "count-gone", .label = "Gone", .count = comparison.counts.gone},
     };
     for (const auto& [id, label, count] : classes) {
       page.put("<div><dt>");
