@@ -229,6 +229,23 @@ TEST(CommandLine, DiagnosticsNameTheFileAndLine) {
       {.what = "summary over a report not yet there",
        .arguments = {"-o", "NEW.RPT", "--json=NEW.RPT", "T.TBL"},
        .errors = "summary 'NEW.RPT' is the report itself"},
+      {.what = "page over the report",
+       .arguments = {"-o", "R.RPT", "--html=R.RPT", "T.TBL"},
+       .errors = "page 'R.RPT' is the report itself"},
+      {.what = "page over a summary not yet there",
+       .arguments = {"-o", "R.RPT", "--json=S.JSON", "--html=S.JSON", "T.TBL"},
+       .errors = "page 'S.JSON' is the summary itself"},
+      {.what = "page on a full disk: the report and the summary are not replaced either",
+       .files = {{"S.JSON", "old summary\n"}},
+       .arguments = {"-o", "R.RPT", "--json=S.JSON", "--html=/dev/full", "T.TBL"},
+       .errors = "cannot write page '/dev/full': No space left on device"},
+      {.what = "page in a directory that does not exist",
+       .arguments = {"-o", "R.RPT", "--html=NODIR/P.HTML", "T.TBL"},
+       .errors = "cannot create page in directory 'NODIR': No such file or directory"},
+      {.what = "a table that fails late leaves an earlier page as it was",
+       .files = {{"BIG.TBL", bad_field}, {"P.HTML", "old page\n"}},
+       .arguments = {"-o", "R.RPT", "--html=P.HTML", "BIG.TBL"},
+       .errors = "BIG.TBL:4: complexity field 'x 5' is not a number"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -263,6 +280,11 @@ TEST(CommandLine, UsageErrors) {
       {.arguments = {"-l", "fortran", "T.TBL"}, .error = "language 'fortran' is neither c nor ada"},
       {.arguments = {"--json=-", "T.TBL"},
        .error = "the report and the summary cannot both go to standard output"},
+      {.arguments = {"--html=-", "T.TBL"},
+       .error = "the report and the page cannot both go to standard output"},
+      {.arguments = {"-o", "R.RPT", "--json=-", "--html=-", "T.TBL"},
+       .error = "the summary and the page cannot both go to standard output"},
+      {.arguments = {"T.TBL", "--html"}, .error = "option '--html' requires an argument"},
       {.arguments = {"--baseline=-", "-"},
        .error = "the table and the baseline cannot both come from standard input"},
       {.arguments = {"T.TBL", "--baseline"}, .error = "option '--baseline' requires an argument"},
@@ -376,6 +398,47 @@ TEST(CommandLine, ReplacingKeepsLinksAndPermissions) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() / "sub"), {}), 3);
 }
 
+// The page beside the other outputs: it replaces an earlier page whole, is the same in a file as on
+// standard output, and changes nothing of the report or the summary; against a baseline it tells
+// each row's change.
+TEST(CommandLine, PageBesideTheReportAndTheSummary) {
+  ScratchDir dir;
+  dir.put("T.TBL", example);
+  dir.put("P.HTML", std::string(20000, '~') + "\n");
+  const RunResult without =
+      run_tool(dir, {.arguments = {"-t10", "-o", "A.RPT", "--json=A.JSON", "T.TBL"}});
+  ASSERT_EQ(without.status, 0) << without.errors;
+  const RunResult with = run_tool(
+      dir, {.arguments = {"-t10", "-o", "R.RPT", "--json=S.JSON", "--html=P.HTML", "T.TBL"}});
+  ASSERT_EQ(with.status, 0) << with.errors;
+  EXPECT_EQ(with.console, "");
+  EXPECT_EQ(dir.get("R.RPT"), dir.get("A.RPT"));
+  EXPECT_EQ(dir.get("S.JSON"), dir.get("A.JSON"));
+  const std::string page = dir.get("P.HTML").value_or("");
+  EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n")) << page.substr(0, 100);
+  EXPECT_TRUE(page.ends_with("</html>\n"));
+  EXPECT_EQ(page.find('~'), std::string::npos) << "nothing of the earlier page stays";
+  EXPECT_NE(page.find("<dd id=\"at-or-above\">4</dd>"), std::string::npos);
+  EXPECT_NE(page.find("<tr data-line=\"9\"><td>lexer.c</td>"), std::string::npos)
+      << "the source files are listed";
+
+  const RunResult on_output =
+      run_tool(dir, {.arguments = {"-t10", "-o", "R.RPT", "--html", "-", "T.TBL"}});
+  EXPECT_EQ(on_output.status, 0);
+  EXPECT_EQ(on_output.console, page);
+
+  // The example's own summary as its baseline, with parse_expr lowered to 12 there.
+  std::string baseline = dir.get("S.JSON").value_or("");
+  baseline.replace(baseline.find("\"complexity\":14"), 15, "\"complexity\":12");
+  dir.put("B.JSON", baseline);
+  const RunResult compared = run_tool(
+      dir, {.arguments = {"-t10", "-o", "R.RPT", "--baseline=B.JSON", "--html=-", "T.TBL"}});
+  EXPECT_EQ(compared.status, 0) << compared.errors;
+  EXPECT_NE(compared.console.find("<dd id=\"count-worse\">1</dd>"), std::string::npos);
+  EXPECT_NE(compared.console.find("<dd id=\"count-same\">3</dd>"), std::string::npos);
+  EXPECT_NE(compared.console.find(">worse (was 12)</td>"), std::string::npos);
+}
+
 // The table, under any name, and the file standard input reads are never an output.
 TEST(CommandLine, NoOutputReplacesTheTableOrStandardInput) {
   const struct {
@@ -398,6 +461,13 @@ TEST(CommandLine, NoOutputReplacesTheTableOrStandardInput) {
       {.what = "summary",
        .invocation = {.arguments = {"-o", "R.RPT", "--json=HARD.TBL", "T.TBL"}},
        .error = "summary 'HARD.TBL' is the table itself"},
+      {.what = "page",
+       .invocation = {.arguments = {"-o", "R.RPT", "--html=SOFT.TBL", "T.TBL"}},
+       .error = "page 'SOFT.TBL' is the table itself"},
+      {.what = "page over standard input's file",
+       .invocation = {.arguments = {"-o", "R.RPT", "--html=IN.TXT", "T.TBL"},
+                      .input_file = "IN.TXT"},
+       .error = "page 'IN.TXT' is the file standard input reads from"},
       {.what = "table on standard input",
        .invocation = {.arguments = {"-o", "T.TBL", "-"}, .input_file = "T.TBL"},
        .error = "report 'T.TBL' is the table itself"},
@@ -420,19 +490,20 @@ TEST(CommandLine, NoOutputReplacesTheTableOrStandardInput) {
   }
 }
 
-// A table that stops arriving: the interrupt ends the run, the existing report and summary stay as
-// they were, and no temporary file is left.
+// A table that stops arriving: the interrupt ends the run, the existing report, summary and page
+// stay as they were, and no temporary file is left.
 TEST(CommandLine, InterruptLeavesEveryFileAsItWas) {
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(sig);
     ScratchDir dir;
     dir.put("R.RPT", "old report\n");
     dir.put("S.JSON", "{}\n");
+    dir.put("P.HTML", "old page\n");
     const std::map<std::string, std::string> before = dir.files();
     int feed[2];
     ASSERT_EQ(::pipe(feed), 0);
-    StartedTool tool(dir,
-                     {.arguments = {"-o", "R.RPT", "--json=S.JSON", "-"}, .input_fd = feed[0]});
+    StartedTool tool(dir, {.arguments = {"-o", "R.RPT", "--json=S.JSON", "--html=P.HTML", "-"},
+                           .input_fd = feed[0]});
     ::close(feed[0]);
     ASSERT_TRUE(send_and_wait(feed[1], "first source line\r\n" + row("some_rt", " 40")));
     tool.send(sig);
