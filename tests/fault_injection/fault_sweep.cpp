@@ -55,6 +55,7 @@ struct Scenario {
   std::string complete_errors = "";         // standard error of a complete run: the gate's lines
   bool over_earlier = false;                // a named report (and summary) replaces an earlier one
   bool summary = false;                     // a summary is written beside the report
+  bool page = false;                        // a page is written beside the report and the summary
   bool fails = false;  // the run fails without a fault: a report over the table, a bad threshold
 };
 
@@ -98,6 +99,13 @@ const Scenario scenarios[] = {
      .arguments = {"-t", "10", "-o", "R.RPT", "--json=S.JSON", "EXAMPLE.TBL"},
      .over_earlier = true,
      .summary = true},
+    {.what = "command line, report, summary and page over earlier ones",
+     .front = Front::command_line,
+     .report = Report::named,
+     .arguments = {"-t", "10", "-o", "R.RPT", "--json=S.JSON", "--html=P.HTML", "EXAMPLE.TBL"},
+     .over_earlier = true,
+     .summary = true,
+     .page = true},
     {.what = "command line, report on standard output",
      .front = Front::command_line,
      .report = Report::standard_output,
@@ -241,6 +249,8 @@ const std::string earlier_report = [] {
 }();
 const std::string earlier_summary =
     "{\"an earlier summary\": \"" + std::string(4000, '-') + "\"}\n";
+const std::string page_name = "P.HTML";
+const std::string earlier_page = "<p>an earlier page</p>\n" + std::string(20000, '-') + "\n";
 
 struct Outcome {
   bool hung = false;
@@ -271,6 +281,7 @@ void prepare(const ScratchDir& dir, const Scenario& scenario) {
   if (scenario.over_earlier) {
     write_file(dir.path() / report_name, earlier_report);
     if (scenario.summary) write_file(dir.path() / summary_name, earlier_summary);
+    if (scenario.page) write_file(dir.path() / page_name, earlier_page);
   }
 }
 
@@ -439,11 +450,16 @@ std::map<std::pair<std::string, std::string>, unsigned long> counts_of(const std
   return counts;
 }
 
-// What went wrong in a run, or nothing when everything held. `complete_summary` is the summary of
-// the run without a fault, for a scenario that writes one.
+// The summary and the page of a run without a fault, for a scenario that writes them.
+struct CompleteOutputs {
+  std::string summary;
+  std::string page;
+};
+
+// What went wrong in a run, or nothing when everything held.
 std::vector<std::string> violations(const Scenario& scenario, const Fault* fault,
                                     const Outcome& outcome, const ScratchDir& dir,
-                                    const std::string& complete_summary) {
+                                    const CompleteOutputs& complete_outputs) {
   std::vector<std::string> found;
   const auto fail = [&](std::string text) { found.push_back(std::move(text)); };
   if (outcome.hung) fail("no end within the time limit");
@@ -535,15 +551,22 @@ std::vector<std::string> violations(const Scenario& scenario, const Fault* fault
       fail(complete ? "the report is not complete" : "the earlier report changed");
     }
   }
-  if (scenario.summary) {
-    // The summary is renamed into place just before the report, whose rename may still fail.
-    const std::optional<std::string> summary = take(summary_name);
+  // The page and the summary are renamed into place before the report, whose rename may still
+  // fail.
+  const auto beside = [&](const std::string& name, const std::string& complete_bytes,
+                          const std::string& earlier_bytes, const std::string& what) {
+    const std::optional<std::string> bytes = take(name);
     const bool held =
-        complete ? summary == complete_summary
-                 : summary == earlier_summary ||
-                       (fault != nullptr && fault->kind == "rename" && summary == complete_summary);
-    if (!held) fail(complete ? "the summary is not complete" : "the earlier summary changed");
+        complete ? bytes == complete_bytes
+                 : bytes == earlier_bytes ||
+                       (fault != nullptr && fault->kind == "rename" && bytes == complete_bytes);
+    if (!held)
+      fail(complete ? "the " + what + " is not complete" : "the earlier " + what + " changed");
+  };
+  if (scenario.summary) {
+    beside(summary_name, complete_outputs.summary, earlier_summary, "summary");
   }
+  if (scenario.page) beside(page_name, complete_outputs.page, earlier_page, "page");
   // A temporary report stays only when every try at removing it failed and the run said so: a
   // removal that fails once is tried again.
   const std::set<std::string> unlink_failed = failed_unlinks(outcome.log);
@@ -580,17 +603,24 @@ int sweep() {
   std::vector<Case> cases;
   std::vector<std::string> problems;
   std::map<const Scenario*, Outcome> unfaulted;
-  std::map<const Scenario*, std::string> summaries;  // of the runs without a fault
+  std::map<const Scenario*, CompleteOutputs> completes;  // of the runs without a fault
   for (const Scenario& scenario : scenarios) {
     const ScratchDir dir;
     prepare(dir, scenario);
     const Case counting{.scenario = &scenario};
     const Outcome& outcome = unfaulted[&scenario] = run(dir, counting);
+    CompleteOutputs& complete = completes[&scenario];
     if (scenario.summary) {
-      summaries[&scenario] = read_file(dir.path() / summary_name);
-      if (summaries[&scenario].empty()) problems.push_back(describe(counting) + ": no summary");
+      complete.summary = read_file(dir.path() / summary_name);
+      if (complete.summary.empty()) problems.push_back(describe(counting) + ": no summary");
     }
-    for (const std::string& v : violations(scenario, nullptr, outcome, dir, summaries[&scenario])) {
+    if (scenario.page) {
+      complete.page = read_file(dir.path() / page_name);
+      if (!complete.page.ends_with("</html>\n")) {
+        problems.push_back(describe(counting) + ": no complete page");
+      }
+    }
+    for (const std::string& v : violations(scenario, nullptr, outcome, dir, complete)) {
       problems.push_back(describe(counting) + ": " + v);
     }
     if (outcome.status != (scenario.fails ? 2 : scenario.complete_status)) {
@@ -643,7 +673,7 @@ int sweep() {
         prepare(dir, *c.scenario);
         const Outcome outcome = run(dir, c);
         found = violations(*c.scenario, c.fault ? &*c.fault : nullptr, outcome, dir,
-                           summaries.at(c.scenario));
+                           completes.at(c.scenario));
         if (c.must_match != nullptr &&
             (outcome.status != c.must_match->status || outcome.output != c.must_match->output ||
              outcome.errors != c.must_match->errors)) {
