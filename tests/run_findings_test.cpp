@@ -61,7 +61,8 @@ TEST(RunFindings, FilesCountTheRowsBeneathThem) {
   EXPECT_EQ(findings.rows()[2].routine, "higher");
 
   // At threshold 0 the row of complexity 0 is reported under its file, though never counted.
-  const SourceFileRecord& zero = scanned(RunFindings::Keep::rows_and_files, 0).files().back();
+  const RunFindings at_zero = scanned(RunFindings::Keep::rows_and_files, 0);
+  const SourceFileRecord& zero = at_zero.files().back();
   EXPECT_EQ(zero.routines, 0u);
   EXPECT_EQ(zero.at_or_above, 1u);
   EXPECT_EQ(zero.highest, 0);
