@@ -1,5 +1,8 @@
-// The JSON summary read back with a real parser: it agrees with the report it goes with, goes to
-// standard output when asked, and turns the table's bytes, UTF-8 or not, into JSON strings.
+// The JSON summary read back with a real parser: it agrees with the report it goes with, is of
+// version 2, goes to standard output when asked, and turns the table's bytes, UTF-8 or not, into
+// JSON strings; and the findings it gathers from the scan for it, the gate and the HTML page.
+
+#include "report/json_summary.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "filter/table_filter.h"
 #include "report/summary_document.h"
 #include "support/fixtures.h"
+#include "support/memory_stream.h"
+#include "support/table_findings.h"
 #include "support/tables.h"
 #include "text/integer_text.h"
+#include "text/line_source.h"
 #include "tool_runner.h"
 
 namespace vorndal::testing {
@@ -190,6 +197,55 @@ TEST(SummaryText, Utf8AsItIsAndLatin1Otherwise) {
     SCOPED_TRACE(c.bytes);
     const std::string text = json(summary_text(c.bytes)).dump();
     EXPECT_EQ(json::parse(text).get<std::string>(), c.decoded) << text;
+  }
+}
+
+// The summary a command-line run writes is version 2: the tool's version, each row's extension
+// and columns, each range's bounds, and nothing of a comparison without a baseline.
+TEST(CommandLine, SummaryIsVersionTwo) {
+  ScratchDir dir;
+  dir.put("T.TBL", example);
+  ASSERT_EQ(run_tool(dir, {.arguments = {"-t10", "-o", "R.RPT", "--json=S.JSON", "T.TBL"}}).status,
+            0);
+  const json summary = json::parse(dir.get("S.JSON").value_or("null"));
+  EXPECT_EQ(summary["version"], 2);
+  EXPECT_EQ(summary["tool"], "vorndal-filter " VORNDAL_VERSION);
+  EXPECT_FALSE(summary.contains("baseline"));
+  EXPECT_EQ(summary["rows"][0], json::parse(R"({"line": 6, "file": "parser", "ext": "c",
+      "routine": "parse_expr", "complexity": 14, "columns": [14, 18, 41, 58, 62, 9, 11, 82, 11, 13]})"));
+  EXPECT_EQ(summary["profile"][10], json::parse(R"({"range": "51..100", "low": 51, "high": 100,
+      "count": 1})"));
+  EXPECT_EQ(summary["profile"][11], json::parse(R"({"range": "101..", "low": 101, "high": null,
+      "count": 1})"));
+}
+
+// What the findings keep of a scan, as asked: the count alone, the rows' records too (each under
+// the latest source-file line before it), or the source files' records as well, with their counts
+// and highest complexity.
+TEST(JsonSummary, KeepsWhatItIsAskedFor) {
+  const std::string table = heading() + row("lonely", " 30") + source("first") + row("a", " 12") +
+                            row("b", "  3") + source("second") + source("third") + row("c", " 40") +
+                            row("z", "  0") + "  TOTALS\r\n";
+  for (const JsonSummary::Keep keep :
+       {JsonSummary::Keep::count, JsonSummary::Keep::rows, JsonSummary::Keep::rows_and_files}) {
+    SCOPED_TRACE(static_cast<int>(keep));
+    MemoryStream stream(table);
+    LineSource source_lines(stream, table_block, "T.TBL");
+    LineBuffer line_buffer = blank_line;
+    ComplexityProfile profile;
+    JsonSummary findings(keep);
+    filter_table(source_lines, line_buffer, 10, profile, findings);
+    EXPECT_EQ(findings.at_or_above(), 3u);
+    const std::vector<RoutineRecord> rows(findings.rows().begin(), findings.rows().end());
+    EXPECT_EQ(rows, keep == JsonSummary::Keep::count ? std::vector<RoutineRecord>{}
+                                                     : table_findings(table, 10).rows);
+    const std::vector<SourceFileRecord> files(findings.files().begin(), findings.files().end());
+    const std::vector<SourceFileRecord> all_files = {
+        {.line = 3, .file = "first", .ext = "c", .routines = 2, .at_or_above = 1, .highest = 12},
+        {.line = 6, .file = "second", .ext = "c", .routines = 0, .at_or_above = 0, .highest = {}},
+        {.line = 7, .file = "third", .ext = "c", .routines = 1, .at_or_above = 1, .highest = 40}};
+    EXPECT_EQ(files, keep == JsonSummary::Keep::rows_and_files ? all_files
+                                                               : std::vector<SourceFileRecord>{});
   }
 }
 

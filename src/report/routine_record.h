@@ -43,6 +43,7 @@ struct SourceFileRecord {
   /// The highest complexity among the rows beneath it that are counted or at or above the
   /// threshold; none without such rows.
   std::optional<Integer> highest{};
+  bool operator==(const SourceFileRecord&) const = default;
 };
 
 /// The name parts of a source-file line: positions 1..21 (the file name) and 22..24 (its
