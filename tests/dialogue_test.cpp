@@ -599,14 +599,15 @@ TEST(Dialogue, ReadsEveryTableAsItAlwaysHas) {
 }
 
 // A table on standard input whose writer goes on after the stop line: the dialogue ends at the
-// stop line without waiting for the rest.
+// stop line without waiting for the rest. (Blanks follow it, which a reader looking past the stop
+// line would have to read to the end to be done with.)
 TEST(Dialogue, ReadsNothingPastTheStopLine) {
   ScratchDir dir;
   int feed[2];
   ASSERT_EQ(::pipe(feed), 0);
   StartedTool tool(dir, {.input_fd = feed[0]});
   ::close(feed[0]);
-  const std::string bytes = "STI:\nR.RPT\n10\nC\n" + table + "text that is never read\r\n";
+  const std::string bytes = "STI:\nR.RPT\n10\nC\n" + table + "\r\n   \r\n";
   ASSERT_EQ(::write(feed[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   const std::optional<RunResult> result = tool.finish(std::chrono::seconds(10));
   ::close(feed[1]);

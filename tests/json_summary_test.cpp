@@ -223,8 +223,9 @@ TEST(CommandLine, SummaryIsVersionTwo) {
 // the latest source-file line before it), or the source files' records as well, with their counts
 // and highest complexity.
 TEST(JsonSummary, KeepsWhatItIsAskedFor) {
-  const std::string table = heading() + row("lonely", " 30") + source("first") + row("a", " 12") +
-                            row("b", "  3") + source("second") + source("third") + row("c", " 40") +
+  const std::string table = heading() + row("lonely", " 30") + source("first") + row("b", "  3") +
+                            row("a", " 12") + row("d", "  7") + source("second") + row("e", "  2") +
+                            row("f", "  8") + source("third") + source("fourth") + row("c", " 40") +
                             row("z", "  0") + "  TOTALS\r\n";
   for (const JsonSummary::Keep keep :
        {JsonSummary::Keep::count, JsonSummary::Keep::rows, JsonSummary::Keep::rows_and_files}) {
@@ -241,9 +242,10 @@ TEST(JsonSummary, KeepsWhatItIsAskedFor) {
                                                      : table_findings(table, 10).rows);
     const std::vector<SourceFileRecord> files(findings.files().begin(), findings.files().end());
     const std::vector<SourceFileRecord> all_files = {
-        {.line = 3, .file = "first", .ext = "c", .routines = 2, .at_or_above = 1, .highest = 12},
-        {.line = 6, .file = "second", .ext = "c", .routines = 0, .at_or_above = 0, .highest = {}},
-        {.line = 7, .file = "third", .ext = "c", .routines = 1, .at_or_above = 1, .highest = 40}};
+        {.line = 3, .file = "first", .ext = "c", .routines = 3, .at_or_above = 1, .highest = 12},
+        {.line = 7, .file = "second", .ext = "c", .routines = 2, .at_or_above = 0, .highest = 8},
+        {.line = 10, .file = "third", .ext = "c", .routines = 0, .at_or_above = 0, .highest = {}},
+        {.line = 11, .file = "fourth", .ext = "c", .routines = 1, .at_or_above = 1, .highest = 40}};
     EXPECT_EQ(files, keep == JsonSummary::Keep::rows_and_files ? all_files
                                                                : std::vector<SourceFileRecord>{});
   }

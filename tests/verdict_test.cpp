@@ -208,25 +208,39 @@ TEST(Verdict, TextAfterTheStopLineIsWarnedOfOnce) {
   }
 }
 
-// The example against its own summary: every row the same, the gate and the warnings silent.
+// The example against its own summary, read from a file or from standard input: every row the
+// same, the gate and the warnings silent.
 TEST(Verdict, BaselineOfTheSameTableFindsEveryRowTheSame) {
   ScratchDir dir;
   dir.put("T.TBL", example);
   ASSERT_EQ(
       run_tool(dir, {.arguments = {"-t10", "-o", "R.RPT", "--json=BASE.JSON", "T.TBL"}}).status, 0);
-  const RunResult result =
-      run_tool(dir, {.arguments = {"-t10", "-o", "R.RPT", "--json=S.JSON", "--baseline=BASE.JSON",
-                                   "--fail-at-threshold", "-w", "T.TBL"}});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.errors, "");
-  EXPECT_EQ(dir.get("R.RPT"), dialogue_report(example, "10", "C"));
-  const json summary = summary_in(dir, "S.JSON");
-  EXPECT_EQ(summary["baseline"], json::parse(R"({"file": "BASE.JSON", "threshold": 10, "new": 0,
-      "worse": 0, "same": 4, "better": 0, "gone": 0, "gone_rows": []})"));
-  ASSERT_EQ(summary["rows"].size(), 4u);
-  for (const json& row : summary["rows"]) {
-    EXPECT_EQ(row["change"], "same");
-    EXPECT_EQ(row["baseline_complexity"], row["complexity"]);
+  const std::vector<std::string> options = {
+      "-t10", "-o", "R.RPT", "--json=S.JSON", "--fail-at-threshold", "-w", "T.TBL"};
+  const struct {
+    std::string baseline;
+    std::string input_file;
+    std::string named;  // as the summary names it
+  } ways[] = {{.baseline = "BASE.JSON", .input_file = "", .named = "BASE.JSON"},
+              {.baseline = "-", .input_file = "BASE.JSON", .named = "standard input"}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.named);
+    std::vector<std::string> arguments = {"--baseline=" + way.baseline};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const RunResult result = run_tool(dir, {.arguments = arguments, .input_file = way.input_file});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(dir.get("R.RPT"), dialogue_report(example, "10", "C"));
+    const json summary = summary_in(dir, "S.JSON");
+    json expected = json::parse(R"({"file": "", "threshold": 10, "new": 0, "worse": 0,
+        "same": 4, "better": 0, "gone": 0, "gone_rows": []})");
+    expected["file"] = way.named;
+    EXPECT_EQ(summary["baseline"], expected);
+    ASSERT_EQ(summary["rows"].size(), 4u);
+    for (const json& row : summary["rows"]) {
+      EXPECT_EQ(row["change"], "same");
+      EXPECT_EQ(row["baseline_complexity"], row["complexity"]);
+    }
   }
 }
 
