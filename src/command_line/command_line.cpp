@@ -296,6 +296,28 @@ JsonSummary::Keep findings_kept(const CommandLine& command) {
                                                                  : JsonSummary::Keep::count;
 }
 
+// Writes the summary of `findings` to `out`, with the comparison with `baseline` when there is
+// one.
+void write_summary(Output& out, const CommandLine& command, const JsonSummary& findings,
+                   const WideComplexityProfile& profile, const Baseline* baseline,
+                   const Comparison* comparison) {
+  std::optional<SummaryComparison> against;
+  if (comparison) {
+    against = SummaryComparison{.file = baseline->file,
+                                .threshold = baseline->threshold,
+                                .rows = comparison->rows,
+                                .counts = comparison->counts,
+                                .gone = comparison->gone};
+  }
+  findings.write(out,
+                 {.tool_version = VORNDAL_VERSION,
+                  .table = command.table,
+                  .threshold = command.threshold,
+                  .language = command.language,
+                  .comparison = against ? &*against : nullptr},
+                 profile);
+}
+
 int tell_verdict(const CommandLine& command, const JsonSummary& findings,
                  const Comparison* comparison, std::optional<std::uint64_t> text_after);
 
@@ -348,21 +370,8 @@ int make_report(CommandLineRun& run) {
 
   run.report->finish();
   if (run.summary) {
-    std::optional<SummaryComparison> against;
-    if (comparison) {
-      against = SummaryComparison{.file = baseline->file,
-                                  .threshold = baseline->threshold,
-                                  .rows = comparison->rows,
-                                  .counts = comparison->counts,
-                                  .gone = comparison->gone};
-    }
-    findings.write(run.summary->output(),
-                   {.tool_version = VORNDAL_VERSION,
-                    .table = command.table,
-                    .threshold = command.threshold,
-                    .language = command.language,
-                    .comparison = against ? &*against : nullptr},
-                   run.profile);
+    write_summary(run.summary->output(), command, findings, run.profile,
+                  comparison ? &*baseline : nullptr, comparison ? &*comparison : nullptr);
     run.summary->finish();
   }
   // The table is closed before anything is renamed, so that a failure there leaves every
