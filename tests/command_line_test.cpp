@@ -206,6 +206,11 @@ TEST(CommandLine, DiagnosticsNameTheFileAndLine) {
        .arguments = {"--baseline=B.JSON", "-t", "10", "-o", "R.RPT", "--json=S.JSON", "T.TBL"},
        .errors = "B.JSON: baseline made with threshold 15, above this run's threshold 10 (it holds "
                  "no routine rows below 15)"},
+      {.what = "a baseline is read before any output is looked at",
+       .files = {{"B.JSON", "[]"}},
+       .arguments = {"--baseline=B.JSON", "-o", "NODIR/R.RPT", "T.TBL"},
+       .errors =
+           "B.JSON:1:1: not a vorndal-filter summary: the summary is an array, not an object"},
       {.what = "a baseline that is a directory",
        .files = {{"SUB/x", ""}},
        .arguments = {"--baseline=SUB", "-o", "R.RPT", "T.TBL"},

@@ -1,5 +1,6 @@
-// The JSON summary read back with a real parser: it agrees with the report it goes with, goes to
-// standard output when asked, and turns the table's bytes, UTF-8 or not, into JSON strings.
+// The JSON summary read back with a real parser: it agrees with the report it goes with, is of
+// version 2, goes to standard output when asked, and turns the table's bytes, UTF-8 or not, into
+// JSON strings.
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,25 @@ TEST(SummaryText, Utf8AsItIsAndLatin1Otherwise) {
     const std::string text = json(summary_text(c.bytes)).dump();
     EXPECT_EQ(json::parse(text).get<std::string>(), c.decoded) << text;
   }
+}
+
+// The summary a command-line run writes is version 2: the tool's version, each row's extension
+// and columns, each range's bounds, and nothing of a comparison without a baseline.
+TEST(CommandLine, SummaryIsVersionTwo) {
+  ScratchDir dir;
+  dir.put("T.TBL", example);
+  ASSERT_EQ(run_tool(dir, {.arguments = {"-t10", "-o", "R.RPT", "--json=S.JSON", "T.TBL"}}).status,
+            0);
+  const json summary = json::parse(dir.get("S.JSON").value_or("null"));
+  EXPECT_EQ(summary["version"], 2);
+  EXPECT_EQ(summary["tool"], "vorndal-filter " VORNDAL_VERSION);
+  EXPECT_FALSE(summary.contains("baseline"));
+  EXPECT_EQ(summary["rows"][0], json::parse(R"({"line": 6, "file": "parser", "ext": "c",
+      "routine": "parse_expr", "complexity": 14, "columns": [14, 18, 41, 58, 62, 9, 11, 82, 11, 13]})"));
+  EXPECT_EQ(summary["profile"][10], json::parse(R"({"range": "51..100", "low": 51, "high": 100,
+      "count": 1})"));
+  EXPECT_EQ(summary["profile"][11], json::parse(R"({"range": "101..", "low": 101, "high": null,
+      "count": 1})"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,53 @@ TEST(FilterTable, NothingIsReadAfterTheStopLine) {
   ComplexityProfile profile;
   EXPECT_NO_THROW(filter_table(source, line_buffer, 0, profile, report));
   EXPECT_EQ(sink.text, head_of(0) + lines({file_line}) + tail_of(profile));
+}
+
+// Past the stop line, the line source finds where text starts only when asked, whichever way the
+// scan read the stop line (in place or exactly, in any block size): the rest of a stop line cut
+// after 100 characters is the stop line's; blanks, empty lines, page breaks, CR and Ctrl-Z are no
+// text; a page break right after a line end adds no line.
+TEST(FilterTable, TextAfterTheStopLineIsFoundOnItsLine) {
+  const std::string long_stop = "  TOTALS" + std::string(150, 'x');
+  const struct {
+    const char* what;
+    std::string table;
+    std::optional<std::uint64_t> line;
+  } cases[] = {
+      {.what = "nothing after", .table = lines({file_line, "  TOTALS"}), .line = std::nullopt},
+      {.what = "nothing after, no line end",
+       .table = file_line + "\r\n  TOTALS",
+       .line = std::nullopt},
+      {.what = "the next line", .table = lines({file_line, "  TOTALS", "FILE NAME"}), .line = 3},
+      {.what = "blanks and dropped bytes",
+       .table = lines({"  TOTALS", " \t ", "", "\x1a\r"}) + "\f\x1a",
+       .line = std::nullopt},
+      {.what = "after blanks", .table = lines({"  TOTALS", " \t", "", "  x"}), .line = 4},
+      {.what = "the rest of a long stop line is no text after it",
+       .table = lines({long_stop, " "}),
+       .line = std::nullopt},
+      {.what = "after a long stop line", .table = lines({long_stop, "y"}), .line = 2},
+      {.what = "a page break after a line end", .table = "  TOTALS\r\n\fz", .line = 2},
+      {.what = "two page breaks", .table = "  TOTALS\r\n\f\fz", .line = 3},
+      {.what = "a page break ends the stop line", .table = "  TOTALS\fz", .line = 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const LineReading reading : {LineReading::in_place, LineReading::exact}) {
+      for (const std::size_t block : {std::size_t{1}, std::size_t{7}, table_block}) {
+        SCOPED_TRACE(testing::Message() << "block " << block);
+        MemoryStream stream(c.table);
+        LineSource source(stream, block);
+        StringSink sink;
+        Output out(sink, 0);
+        TextReport report(out, SourceLanguage::c, 0, recorded_table_name);
+        LineBuffer line_buffer = blank_line;
+        ComplexityProfile profile;
+        filter_table(source, line_buffer, 0, profile, report, reading);
+        EXPECT_EQ(source.line_of_text_after(), c.line);
+      }
+    }
+  }
 }
 
 // The failure names the table and the line, after a page break and a long line in pieces.

@@ -36,13 +36,12 @@ struct RoutineRecord {
 /// A source-file line of the table with the routine rows beneath it (up to the next one).
 struct SourceFileRecord {
   std::uint64_t line = 0;
-  std::string file{};             // positions 1..21, trailing spaces removed
-  std::string ext{};              // positions 22..24, likewise
-  std::uint64_t routines = 0;     // routine rows counted beneath it
-  std::uint64_t at_or_above = 0;  // routine rows beneath it at or above the threshold
-  /// The highest complexity among the rows beneath it that are counted or at or above the
-  /// threshold; none without such rows.
-  std::optional<Integer> highest{};
+  std::string file{};                // positions 1..21, trailing spaces removed
+  std::string ext{};                 // positions 22..24, likewise
+  std::uint64_t routines = 0;        // routine rows counted beneath it
+  std::uint64_t at_or_above = 0;     // routine rows beneath it at or above the threshold
+  std::optional<Integer> highest{};  // the highest complexity of those counted; none without any
+  bool operator==(const SourceFileRecord&) const = default;
 };
 
 /// The name parts of a source-file line: positions 1..21 (the file name) and 22..24 (its

@@ -29,11 +29,7 @@ void RunFindings::routine_at_or_above(std::uint64_t line_number, std::string_vie
   if (keep_ == Keep::count) return;
   if (latest_line_ && !latest_name_) latest_name_ = source_file_name(*latest_line_);
   rows_.push_back(routine_record(line_number, text, complexity, latest_name_));
-  if (keep_ == Keep::rows_and_files && !files_.empty()) {
-    SourceFileRecord& file = files_.back();
-    ++file.at_or_above;
-    if (!file.highest || complexity > *file.highest) file.highest = complexity;
-  }
+  if (keep_ == Keep::rows_and_files && !files_.empty()) ++files_.back().at_or_above;
 }
 
 }  // namespace vorndal

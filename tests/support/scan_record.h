@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,8 @@ struct ScanRecord {
   std::string report;
   ComplexityProfile profile;
   std::uint64_t line_number = 0;  // the source's line number after the scan
+  /// After a scan that ended at the stop line, where the line source finds text after it.
+  std::optional<std::uint64_t> text_after;
   std::string failure;            // empty, or the failure kind with BadNumber's text, and its place
   std::vector<Seen> seen;
 
@@ -47,7 +50,7 @@ struct ScanSetup {
 };
 
 /// Scans `table` with `threshold` as `setup` says, into a text report and a recorder of events,
-/// and records what the scan gives.
+/// and records what the scan gives and, after a stop line, what the line source finds past it.
 ScanRecord record_scan(std::string_view table, Integer threshold, const ScanSetup& setup);
 
 }  // namespace vorndal
