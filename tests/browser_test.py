@@ -1,30 +1,35 @@
 #!/usr/bin/env python3
 """Renders an HTML page of the tool in headless Chromium and checks what the browser made of it.
 
-    browser_test.py KIND PAGE [--screenshot PNG] -- COMMAND [ARGUMENT...]
+    browser_test.py KIND PAGE [--inputs DIR] [--screenshot PNG] -- COMMAND [ARGUMENT...]
 
-COMMAND writes the page to PAGE (for example `vorndal-filter -t 10 --html=PAGE EXAMPLE.TBL`);
-then Chromium's --dump-dom gives the page's document after its script ran, which is checked for
-KIND:
+COMMAND writes the page to PAGE (for example `vorndal-filter -t 10 --html=PAGE EXAMPLE.TBL`; its
+standard output is dropped); then Chromium's --dump-dom gives the page's document after its script
+ran, which is checked for KIND:
 
   example   the example table at threshold 10: the head figures 6 and 4, the twelve bars with
             counts 1, 2, 1, 0, 0, 0, 0, 0, 0, 0, 1, 1 and their titles, the four routines in the
             order 123, 57, 14, 10, and the script's sort buttons;
-  escaping  names that look like markup show as their characters, and nothing of them ran;
-  large     a table with more routines at or above the threshold than the page lists: 5000 rows
-            and the line saying how many more, the chart counting them all.
+  escaping  the table `a&b<c>.tbl` at threshold 10 against the baseline `base<1>.json`: names that
+            look like markup show as their characters and nothing of them ran, names in Latin-1
+            and UTF-8 show as their letters, and each routine's change is told;
+  large     the table `large.tbl` of 40,000 routines at threshold 0 against the baseline
+            `large-base.json`: a page under 10 MB whose long lists hold 5000 rows each with the
+            line saying how many more, the head and the chart counting them all.
 
-Every kind also checks that the page refers to nothing outside itself. With --screenshot, Chromium
-also takes a picture of the page into PNG (kept by CI, never compared by pixels).
+With --inputs, the tables and baselines KIND's command reads (`escaping` and `large`) are written
+into DIR, made afresh, and COMMAND runs there. Every kind also checks that the page is under 10 MB
+and refers to nothing outside itself. With --screenshot, Chromium also takes a picture of the page
+into PNG (kept by CI, never compared by pixels).
 
 Chromium is `chromium` on the PATH, or $CHROMIUM. Without it the test is skipped (status 77), but
 fails in CI (CI=true), where the set-up installs it. Only the standard library is used.
 """
 
 import argparse
+import json
 import os
 import pathlib
-import re
 import shutil
 import subprocess
 import sys
@@ -38,6 +43,74 @@ VOID_ELEMENTS = {"area", "base", "br", "col", "embed", "hr", "img", "input", "li
                  "source", "track", "wbr"}
 RANGES = ["1..5", "6..10", "11..15", "16..20", "21..25", "26..30", "31..35", "36..40", "41..45",
           "46..50", "51..100", "101.."]
+# The large table's size, and how many rows each long list of its page holds.
+LARGE_ROUTINES = 40000
+ROUTINES_PER_FILE = 5
+LIST_ROWS = 5000
+PAGE_LIMIT = 10_000_000
+
+HEADINGS = (b"FILE NAME            EXT   PDIR  STMT   NCNB    BLK   TEXT   TOTAL BLK CMT\r\n"
+            b"  SUBPROGRAM    CMP  CMP   STMTS  LOC    LOC    LOC   CMTS   LINES  %   %\r\n\r\n")
+
+
+def source_line(name, ext):
+    """A source-file line: the name in positions 1..21, the extension in 22..24."""
+    return name.ljust(21) + ext.ljust(3) + b"     1   100    120     10     20     150   7  13\r\n"
+
+
+def routine_row(name, complexity, columns=b" 12      41   58     62      9     11      82 11  13"):
+    """A routine row: the name in positions 3..16, the complexity in 17..19, then the columns."""
+    return b"  " + name.ljust(14) + str(complexity).rjust(3).encode() + columns + b"\r\n"
+
+
+def baseline(threshold, rows):
+    """An earlier run's summary, as a baseline: rows of (line, file, ext, routine, complexity)."""
+    fields = ("line", "file", "ext", "routine", "complexity")
+    entries = [dict(zip(fields, row)) for row in rows]
+    return json.dumps({"version": 2, "threshold": threshold, "rows": entries},
+                      ensure_ascii=False).encode()
+
+
+def escaping_inputs():
+    # müller in Latin-1, größe in UTF-8; the summary reads both as UTF-8 text.
+    table = (HEADINGS + source_line(b"<img src=x>", b"c") + routine_row(b"<b>bold</b>", 12)
+             + routine_row(b"</script>", 30) + source_line(b"m\xfcller", b"c")
+             + routine_row(b"\"it's\"", 15) + source_line("größe".encode(), b"c")
+             + routine_row(b"a&amp;b", 11) + b"  TOTALS\r\n")
+    # Against it: <b>bold</b> is new, </script> worse, "it's" the same, a&amp;b better, and
+    # <i>gone</i> gone.
+    base = baseline(10, [(6, "<img src=x>", "c", "</script>", 20),
+                         (7, "<img src=x>", "c", "<i>gone</i>", 22),
+                         (9, "müller", "c", "\"it's\"", 15),
+                         (11, "größe", "c", "a&amp;b", 40)])
+    return {"a&b<c>.tbl": table, "base<1>.json": base}
+
+
+def large_complexity(routine):
+    """The large table's complexities, spread over every range: 1..150."""
+    return 1 + routine * 7919 % 150
+
+
+def large_inputs():
+    # Every field at its widest, so that the page is as large as such a table makes it.
+    widest = b"9" * (73 - 19)  # positions 20..73, each field all nines
+    lines = [HEADINGS]
+    rows = []
+    for routine in range(LARGE_ROUTINES):
+        if routine % ROUTINES_PER_FILE == 0:
+            file = b"source_file_%09d" % (routine // ROUTINES_PER_FILE)
+            lines.append(source_line(file, b"ada"))
+        name = b"routine_%06d" % routine
+        complexity = large_complexity(routine)
+        lines.append(routine_row(name, complexity, widest))
+        # Each routine was one less in the baseline, which also held one now gone.
+        rows.append((0, file.decode(), "ada", name.decode(), complexity - 1))
+        rows.append((0, file.decode(), "ada", name.decode() + "_old", complexity))
+    lines.append(b"  TOTALS\r\n")
+    return {"large.tbl": b"".join(lines), "large-base.json": baseline(0, rows)}
+
+
+INPUTS = {"escaping": escaping_inputs, "large": large_inputs}
 
 
 class Element:
@@ -199,11 +272,19 @@ def check_escaping(document):
     expect_equal(document.by_id("table-name").text(), "a&b<c>.tbl", "the table's name")
     title = document.find_all("title")[0].text()
     expect("a&b<c>.tbl" in title, f"the page's title: {title!r}")
-    expect_equal(sorted(table_column(document, "routine-table", "Routine")),
-                 sorted(["<b>bold</b>", "</script>", "\"it's\"", "a&amp;b"]), "the routines")
-    expect_equal(sorted(set(table_column(document, "routine-table", "File"))),
-                 sorted(["<img src=x>.c", "müller.c", "größe.c"]), "the files")
+    expect_equal(table_column(document, "routine-table", "Routine"),
+                 ["</script>", "\"it's\"", "<b>bold</b>", "a&amp;b"], "the routines")
+    expect_equal(table_column(document, "routine-table", "File"),
+                 ["<img src=x>.c", "müller.c", "<img src=x>.c", "größe.c"],
+                 "the routines' files")
+    expect_equal(table_column(document, "routine-table", "Change"),
+                 ["worse (was 20)", "same", "new", "better (was 40)"], "the routines' changes")
+    expect_equal(table_column(document, "file-table", "File"),
+                 ["<img src=x>.c", "müller.c", "größe.c"], "the files")
     expect_equal(document.by_id("baseline").text(), "base<1>.json", "the baseline's name")
+    expect_equal([document.by_id("count-" + change).text()
+                  for change in ("new", "worse", "same", "better", "gone")],
+                 ["1", "1", "1", "1", "1"], "the changes counted")
     expect_equal(table_column(document, "gone-table", "Routine"), ["<i>gone</i>"],
                  "the gone routines")
     for tag in ("b", "i", "img"):
@@ -212,17 +293,29 @@ def check_escaping(document):
 
 
 def check_large(document):
-    counted = int(document.by_id("routine-count").text())
-    at_or_above = int(document.by_id("at-or-above").text())
-    expect_equal(sum(int(count) for _, count, _ in bars(document)), counted,
-                 "the bars' counts added up")
-    expect(at_or_above > 5000, f"only {at_or_above} routines at or above the threshold")
+    expect_equal(document.by_id("routine-count").text(), str(LARGE_ROUTINES), "the routine count")
+    expect_equal(document.by_id("at-or-above").text(), str(LARGE_ROUTINES),
+                 "the number at or above")
+    expected_bars = [0] * len(RANGES)
+    for routine in range(LARGE_ROUTINES):
+        complexity = large_complexity(routine)
+        expected_bars[min((complexity - 1) // 5, 10) if complexity <= 100 else 11] += 1
+    expect_equal([int(count) for _, count, _ in bars(document)], expected_bars, "the bars' counts")
+    expect_equal([document.by_id("count-" + change).text()
+                  for change in ("new", "worse", "same", "better", "gone")],
+                 ["0", str(LARGE_ROUTINES), "0", "0", str(LARGE_ROUTINES)], "the changes counted")
     complexities = [int(c) for c in table_column(document, "routine-table", "Complexity")]
-    expect_equal(len(complexities), 5000, "routine rows")
+    expect_equal(len(complexities), LIST_ROWS, "routine rows")
     expect(complexities == sorted(complexities, reverse=True), "the routines are not in order")
-    more = document.by_id("routines-more").text()
-    expect(re.match(rf"{at_or_above - 5000} more routines? ", more) is not None,
-           f"the line under the routines: {more!r}")
+    expect_equal(complexities[0], 150, "the highest complexity")
+    files = LARGE_ROUTINES // ROUTINES_PER_FILE
+    for table_id, more_id, more in (("routine-table", "routines-more", LARGE_ROUTINES - LIST_ROWS),
+                                    ("file-table", "files-more", files - LIST_ROWS),
+                                    ("gone-table", "gone-more", LARGE_ROUTINES - LIST_ROWS)):
+        rows = document.by_id(table_id).find_all("tbody")[0].find_all("tr")
+        expect_equal(len(rows), LIST_ROWS, f"rows of {table_id}")
+        line = document.by_id(more_id).text()
+        expect(line.startswith(f"{more} more "), f"the line under {table_id}: {line!r}")
 
 
 CHECKS = {"example": check_example, "escaping": check_escaping, "large": check_large}
@@ -232,6 +325,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("kind", choices=sorted(CHECKS))
     parser.add_argument("page", type=pathlib.Path)
+    parser.add_argument("--inputs", type=pathlib.Path)
     parser.add_argument("--screenshot", type=pathlib.Path)
     parser.add_argument("--window-size", default="1100,1000")
     argv = sys.argv[1:]
@@ -249,13 +343,24 @@ def main():
         return SKIPPED
 
     arguments.page.parent.mkdir(parents=True, exist_ok=True)
-    made = subprocess.run(command, stdin=subprocess.DEVNULL)
+    arguments.page.unlink(missing_ok=True)  # so that a page left by an earlier run counts for none
+    if arguments.inputs:
+        shutil.rmtree(arguments.inputs, ignore_errors=True)
+        arguments.inputs.mkdir(parents=True)
+        for name, data in INPUTS.get(arguments.kind, dict)().items():
+            (arguments.inputs / name).write_bytes(data)
+    made = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                          cwd=arguments.inputs)
     if made.returncode != 0:
         print(f"the page's command ended with status {made.returncode}: {' '.join(command)}",
               file=sys.stderr)
         return 1
     page = arguments.page.resolve()
+    if not page.is_file():
+        print(f"the page's command wrote no page {page}", file=sys.stderr)
+        return 1
     try:
+        expect(page.stat().st_size < PAGE_LIMIT, f"the page holds {page.stat().st_size} bytes")
         with tempfile.TemporaryDirectory(prefix="vorndal-chromium-") as profile:
             dom = run_browser(chromium, profile, ["--dump-dom", page.as_uri()])
             builder = DocumentBuilder()

@@ -30,6 +30,9 @@ using namespace std::chrono_literals;
 const std::string example = fixture("EXAMPLE.TBL");
 const std::string hint = "Try 'vorndal-filter --help' for more information.\n";
 const std::string long_report_name = std::string(246, 'R') + ".RPT";
+// What the command line says of the rough table's source-file line after its stop line.
+const std::string after_stop_line =
+    "vorndal-filter: T.TBL:12: warning: text after the TOTALS line is not read\n";
 
 TEST(CommandLine, ReportsEqualTheDialogues) {
   const struct {
@@ -40,6 +43,7 @@ TEST(CommandLine, ReportsEqualTheDialogues) {
     std::vector<std::string> arguments;  // the same, on the command line
     std::string earlier = "";            // the report before the command line's run, if any
     std::string report = "R.RPT";        // the report `arguments` name
+    std::string errors = "";             // standard error
   } cases[] = {
       {.what = "worked example",
        .table = example,
@@ -66,12 +70,14 @@ TEST(CommandLine, ReportsEqualTheDialogues) {
        .table = rough_table(),
        .threshold = "0",
        .language = "c",
-       .arguments = {"--threshold=0", "-l", "c", "-o", "R.RPT", "--", "T.TBL"}},
+       .arguments = {"--threshold=0", "-l", "c", "-o", "R.RPT", "--", "T.TBL"},
+       .errors = after_stop_line},
       {.what = "rough table, based threshold, Ada",
        .table = rough_table(),
        .threshold = "16#14#",
        .language = "ada",
-       .arguments = {"-lada", "-t", "16#14#", "-oR.RPT", "T.TBL"}},
+       .arguments = {"-lada", "-t", "16#14#", "-oR.RPT", "T.TBL"},
+       .errors = after_stop_line},
       {.what = "a threshold with blanks before it, in exponent form",
        .table = example,
        .threshold = "2E1",
@@ -82,11 +88,6 @@ TEST(CommandLine, ReportsEqualTheDialogues) {
        .threshold = "1_0",
        .language = "C",
        .arguments = {"--threshold=1_0", "-o", "R.RPT", "T.TBL"}},
-      {.what = "empty table",
-       .table = "",
-       .threshold = "5",
-       .language = "C",
-       .arguments = {"-t", "5", "-o", "R.RPT", "T.TBL"}},
       {.what = "a report name of 250 characters, near the longest a directory holds",
        .table = example,
        .threshold = "10",
@@ -102,7 +103,7 @@ TEST(CommandLine, ReportsEqualTheDialogues) {
     const RunResult result = run_tool(dir, {.arguments = c.arguments});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.console, "") << "no banner, no prompts";
-    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.errors, c.errors);
     EXPECT_EQ(dir.get(c.report), dialogue_report(c.table, c.threshold, c.language));
     const std::map<std::string, std::string> left = {{c.report, dir.get(c.report).value_or("")},
                                                      {"T.TBL", c.table}};
@@ -129,8 +130,13 @@ TEST(CommandLine, StandardInputAndOutput) {
   EXPECT_EQ(both.errors, "");
 
   const RunResult device =
+      run_tool(dir, {.arguments = {"-"}, .input_file = "T.TBL", .output_file = "/dev/null"});
+  EXPECT_EQ(device.status, 0) << "a device as report loses nothing: " << device.errors;
+  const RunResult nothing =
       run_tool(dir, {.arguments = {"-"}, .input_file = "/dev/null", .output_file = "/dev/null"});
-  EXPECT_EQ(device.status, 0) << "a device as table and report loses nothing: " << device.errors;
+  EXPECT_EQ(nothing.status, 2);
+  EXPECT_EQ(nothing.errors,
+            "vorndal-filter: standard input: not a VORNDAL table (no FILE NAME heading line)\n");
 
   const RunResult names_kept = run_tool(dir, {.arguments = {"-t", "10", "./T.TBL"}});
   EXPECT_NE(names_kept.console.find("Files in:  ./T.TBL\r\n"), std::string::npos);
@@ -139,8 +145,6 @@ TEST(CommandLine, StandardInputAndOutput) {
 // Every failure leaves the directory as it was, an existing report included, and says what failed
 // in one line.
 TEST(CommandLine, DiagnosticsNameTheFileAndLine) {
-  std::string too_many = "many                 c\r\n";
-  for (int i = 0; i < 32768; ++i) too_many += row("r", "  1");
   const std::string bad_field =
       "src_a                c\r\npage\f" + std::string(150, 'L') + "\r\n" + row("bad_row", "x 5");
   const struct {
@@ -176,10 +180,48 @@ TEST(CommandLine, DiagnosticsNameTheFileAndLine) {
        .files = {{"BIG.TBL", "src_a                c\r\n" + row("huge", "1E5")}},
        .arguments = {"-o", "R.RPT", "BIG.TBL"},
        .errors = "BIG.TBL:2: complexity field '1E5' is more than 32767"},
-      {.what = "too many routines",
-       .files = {{"BIG.TBL", too_many}},
-       .arguments = {"-o", "R.RPT", "BIG.TBL"},
-       .errors = "BIG.TBL:32769: more than 32767 routines to count"},
+      {.what = "an empty table is no table",
+       .files = {{"EMPTY.TBL", ""}},
+       .arguments = {"-o", "R.RPT", "EMPTY.TBL"},
+       .errors = "EMPTY.TBL: not a VORNDAL table (no FILE NAME heading line)"},
+      {.what = "a text file is none, under the gate too",
+       .files = {{"passwd", "root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1::/:/bin/false\n"}},
+       .arguments = {"--fail-at-threshold", "-t", "15", "-o", "R.RPT", "passwd"},
+       .errors = "passwd: not a VORNDAL table (no FILE NAME heading line)"},
+      {.what = "a table whose only heading line follows its stop line",
+       .files = {{"LATE.TBL", source("src_a") + row("r", " 30") + "  TOTALS\r\n" + heading()}},
+       .arguments = {"-o", "R.RPT", "--json=S.JSON", "LATE.TBL"},
+       .errors = "LATE.TBL: not a VORNDAL table (no FILE NAME heading line)"},
+      {.what = "a baseline that does not exist",
+       .arguments = {"--baseline=NOPE.JSON", "-o", "R.RPT", "T.TBL"},
+       .errors = "cannot open baseline 'NOPE.JSON': No such file or directory"},
+      {.what = "a baseline cut short",
+       .files = {{"B.JSON", "{\"version\": 2, \"threshold\": 10, \"rows\": [\n  {\"line\": 6"}},
+       .arguments = {"--baseline=B.JSON", "-t", "10", "-o", "R.RPT", "T.TBL"},
+       .errors = "B.JSON:2:13: not JSON: syntax error while parsing object - unexpected end of "
+                 "input; expected '}'"},
+      {.what = "a baseline with a number where its rows belong",
+       .files = {{"B.JSON", "{\"version\": 2, \"threshold\": 10,\n \"rows\": 4}\n"}},
+       .arguments = {"--baseline=B.JSON", "-t", "10", "-o", "R.RPT", "T.TBL"},
+       .errors = "B.JSON:2:10: not a vorndal-filter summary: rows is 4, not an array"},
+      {.what = "a baseline of a newer version",
+       .files = {{"B.JSON", "{\"version\": 3, \"threshold\": 10, \"rows\": []}\n"}},
+       .arguments = {"--baseline=B.JSON", "-t", "10", "-o", "R.RPT", "T.TBL"},
+       .errors = "B.JSON:1:13: summary version 3 is newer than this vorndal-filter reads (2)"},
+      {.what = "a baseline made with a threshold above the run's",
+       .files = {{"B.JSON", "{\"version\": 2, \"threshold\": 15, \"rows\": []}\n"}},
+       .arguments = {"--baseline=B.JSON", "-t", "10", "-o", "R.RPT", "--json=S.JSON", "T.TBL"},
+       .errors = "B.JSON: baseline made with threshold 15, above this run's threshold 10 (it holds "
+                 "no routine rows below 15)"},
+      {.what = "a baseline is read before any output is looked at",
+       .files = {{"B.JSON", "[]"}},
+       .arguments = {"--baseline=B.JSON", "-o", "NODIR/R.RPT", "T.TBL"},
+       .errors =
+           "B.JSON:1:1: not a vorndal-filter summary: the summary is an array, not an object"},
+      {.what = "a baseline that is a directory",
+       .files = {{"SUB/x", ""}},
+       .arguments = {"--baseline=SUB", "-o", "R.RPT", "T.TBL"},
+       .errors = "cannot open baseline 'SUB': Is a directory"},
       {.what = "report in a directory that does not exist",
        .arguments = {"-o", "NODIR/R.RPT", "T.TBL"},
        .errors = "cannot create report in directory 'NODIR': No such file or directory"},
@@ -209,6 +251,23 @@ TEST(CommandLine, DiagnosticsNameTheFileAndLine) {
       {.what = "a report that is a regular file where no file can be made",
        .arguments = {"-o", "/proc/version", "T.TBL"},
        .errors = "cannot replace report '/proc/version': not a regular file of a normal directory"},
+      {.what = "page over the report",
+       .arguments = {"-o", "R.RPT", "--html=R.RPT", "T.TBL"},
+       .errors = "page 'R.RPT' is the report itself"},
+      {.what = "page over a summary not yet there",
+       .arguments = {"-o", "R.RPT", "--json=S.JSON", "--html=S.JSON", "T.TBL"},
+       .errors = "page 'S.JSON' is the summary itself"},
+      {.what = "page on a full disk: the report and the summary are not replaced either",
+       .files = {{"S.JSON", "old summary\n"}},
+       .arguments = {"-o", "R.RPT", "--json=S.JSON", "--html=/dev/full", "T.TBL"},
+       .errors = "cannot write page '/dev/full': No space left on device"},
+      {.what = "page in a directory that does not exist",
+       .arguments = {"-o", "R.RPT", "--html=NODIR/P.HTML", "T.TBL"},
+       .errors = "cannot create page in directory 'NODIR': No such file or directory"},
+      {.what = "a table that fails late leaves an earlier page as it was",
+       .files = {{"BIG.TBL", bad_field}, {"P.HTML", "old page\n"}},
+       .arguments = {"-o", "R.RPT", "--html=P.HTML", "BIG.TBL"},
+       .errors = "BIG.TBL:4: complexity field 'x 5' is not a number"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -263,6 +322,16 @@ TEST(CommandLine, UsageErrors) {
       {.arguments = {"-o", "R.RPT", "--json", "T.TBL"},
        .error = "missing table operand: 'T.TBL' was taken as the summary's file; --json takes "
                 "its file with '=' (--json=FILE)"},
+      {.arguments = {"--html=-", "T.TBL"},
+       .error = "the report and the page cannot both go to standard output"},
+      {.arguments = {"-o", "R.RPT", "--json=-", "--html=-", "T.TBL"},
+       .error = "the summary and the page cannot both go to standard output"},
+      {.arguments = {"T.TBL", "--html"}, .error = "option '--html' requires an argument"},
+      {.arguments = {"--baseline=-", "-"},
+       .error = "the table and the baseline cannot both come from standard input"},
+      {.arguments = {"T.TBL", "--baseline"}, .error = "option '--baseline' requires an argument"},
+      {.arguments = {"--warnings=yes", "T.TBL"},
+       .error = "option '--warnings' doesn't allow an argument"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);
@@ -306,7 +375,7 @@ TEST(Arguments, HelpVersionAndAnythingElse) {
 }
 
 TEST(CommandLine, ExitStatuses) {
-  const std::string zero_only = "src_a                c\r\n" + row("zero_rt", "  0");
+  const std::string zero_only = heading() + source("src_a") + row("zero_rt", "  0");
   const struct {
     const char* what;
     std::string table;
@@ -379,6 +448,47 @@ TEST(CommandLine, ReplacingKeepsLinksAndPermissions) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() / "sub"), {}), 3);
 }
 
+// The page beside the other outputs: it replaces an earlier page whole, is the same in a file as on
+// standard output, and changes nothing of the report or the summary; against a baseline it tells
+// each row's change.
+TEST(CommandLine, PageBesideTheReportAndTheSummary) {
+  ScratchDir dir;
+  dir.put("T.TBL", example);
+  dir.put("P.HTML", std::string(20000, '~') + "\n");
+  const RunResult without =
+      run_tool(dir, {.arguments = {"-t10", "-o", "A.RPT", "--json=A.JSON", "T.TBL"}});
+  ASSERT_EQ(without.status, 0) << without.errors;
+  const RunResult with = run_tool(
+      dir, {.arguments = {"-t10", "-o", "R.RPT", "--json=S.JSON", "--html=P.HTML", "T.TBL"}});
+  ASSERT_EQ(with.status, 0) << with.errors;
+  EXPECT_EQ(with.console, "");
+  EXPECT_EQ(dir.get("R.RPT"), dir.get("A.RPT"));
+  EXPECT_EQ(dir.get("S.JSON"), dir.get("A.JSON"));
+  const std::string page = dir.get("P.HTML").value_or("");
+  EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n")) << page.substr(0, 100);
+  EXPECT_TRUE(page.ends_with("</html>\n"));
+  EXPECT_EQ(page.find('~'), std::string::npos) << "nothing of the earlier page stays";
+  EXPECT_NE(page.find("<dd id=\"at-or-above\">4</dd>"), std::string::npos);
+  EXPECT_NE(page.find("<tr data-line=\"9\"><td>lexer.c</td>"), std::string::npos)
+      << "the source files are listed";
+
+  const RunResult on_output =
+      run_tool(dir, {.arguments = {"-t10", "-o", "R.RPT", "--html", "-", "T.TBL"}});
+  EXPECT_EQ(on_output.status, 0);
+  EXPECT_EQ(on_output.console, page);
+
+  // The example's own summary as its baseline, with parse_expr lowered to 12 there.
+  std::string baseline = dir.get("S.JSON").value_or("");
+  baseline.replace(baseline.find("\"complexity\":14"), 15, "\"complexity\":12");
+  dir.put("B.JSON", baseline);
+  const RunResult compared = run_tool(
+      dir, {.arguments = {"-t10", "-o", "R.RPT", "--baseline=B.JSON", "--html=-", "T.TBL"}});
+  EXPECT_EQ(compared.status, 0) << compared.errors;
+  EXPECT_NE(compared.console.find("<dd id=\"count-worse\">1</dd>"), std::string::npos);
+  EXPECT_NE(compared.console.find("<dd id=\"count-same\">3</dd>"), std::string::npos);
+  EXPECT_NE(compared.console.find(">worse (was 12)</td>"), std::string::npos);
+}
+
 // The table, under any name, and the file standard input reads are never an output.
 TEST(CommandLine, NoOutputReplacesTheTableOrStandardInput) {
   const struct {
@@ -401,6 +511,13 @@ TEST(CommandLine, NoOutputReplacesTheTableOrStandardInput) {
       {.what = "summary",
        .invocation = {.arguments = {"-o", "R.RPT", "--json=HARD.TBL", "T.TBL"}},
        .error = "summary 'HARD.TBL' is the table itself"},
+      {.what = "page",
+       .invocation = {.arguments = {"-o", "R.RPT", "--html=SOFT.TBL", "T.TBL"}},
+       .error = "page 'SOFT.TBL' is the table itself"},
+      {.what = "page over standard input's file",
+       .invocation = {.arguments = {"-o", "R.RPT", "--html=IN.TXT", "T.TBL"},
+                      .input_file = "IN.TXT"},
+       .error = "page 'IN.TXT' is the file standard input reads from"},
       {.what = "table on standard input",
        .invocation = {.arguments = {"-o", "T.TBL", "-"}, .input_file = "T.TBL"},
        .error = "report 'T.TBL' is the table itself"},
@@ -429,19 +546,20 @@ TEST(CommandLine, NoOutputReplacesTheTableOrStandardInput) {
   }
 }
 
-// A table that stops arriving: the interrupt ends the run, the existing report and summary stay as
-// they were, and no temporary file is left.
+// A table that stops arriving: the interrupt ends the run, the existing report, summary and page
+// stay as they were, and no temporary file is left.
 TEST(CommandLine, InterruptLeavesEveryFileAsItWas) {
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(sig);
     ScratchDir dir;
     dir.put("R.RPT", "old report\n");
     dir.put("S.JSON", "{}\n");
+    dir.put("P.HTML", "old page\n");
     const std::map<std::string, std::string> before = dir.files();
     int feed[2];
     ASSERT_EQ(::pipe(feed), 0);
-    StartedTool tool(dir,
-                     {.arguments = {"-o", "R.RPT", "--json=S.JSON", "-"}, .input_fd = feed[0]});
+    StartedTool tool(dir, {.arguments = {"-o", "R.RPT", "--json=S.JSON", "--html=P.HTML", "-"},
+                           .input_fd = feed[0]});
     ::close(feed[0]);
     ASSERT_TRUE(send_and_wait(feed[1], "first source line\r\n" + row("some_rt", " 40")));
     tool.send(sig);

@@ -554,5 +554,69 @@ TEST(Dialogue, EveryTemporaryNameTaken) {
   EXPECT_EQ(dir.files(), before) << "none of them replaced or removed";
 }
 
+// What the command line refuses or warns of, the dialogue reads as it always has: a file without
+// a column heading line is a table, an empty one too, and nothing after the stop line is read or
+// told of. The report around the body is the worked example's.
+TEST(Dialogue, ReadsEveryTableAsItAlwaysHas) {
+  const std::string example_report = fixture("EXAMPLE.RPT");
+  const std::size_t body = example_report.find("parser ");
+  const std::size_t note = example_report.rfind("     [ Those") - 6;
+  const std::size_t profile = example_report.find("Complexity Profile:");
+  std::string no_routines =
+      "Complexity Profile:          0 Modules\r\n\r\nComplexity Range       Count \r\n";
+  for (const char* range : {"   1 ... 5", "   6 ... 10", "  11 ... 15", "  16 ... 20",
+                            "  21 ... 25", "  26 ... 30", "  31 ... 35", "  36 ... 40",
+                            "  41 ... 45", "  46 ... 50", "  51 ... 100", " 101 ......."}) {
+    std::string label = range;
+    label.resize(23, ' ');
+    no_routines += label + "   0\r\n";
+  }
+  const auto report_of = [&](const std::string& body_lines) {
+    return example_report.substr(0, body) + body_lines +
+           example_report.substr(note, profile - note) + no_routines;
+  };
+  const struct {
+    const char* what;
+    std::string table;
+    std::string report;
+  } cases[] = {
+      {.what = "no heading line",
+       .table = "root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1::/:/bin/false\n",
+       .report = report_of("root:x:0:0:root:/root:/bin/bash\r\ndaemon:x:1:1::/:/bin/false\r\n")},
+      {.what = "empty", .table = "", .report = report_of("")},
+      {.what = "two tables in one", .table = table + table, .report = example_report},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.put("EXAMPLE.TBL", c.table);
+    const RunResult result = run_tool(dir, {.input = "EXAMPLE.TBL\nEXAMPLE.RPT\n10\nC\n"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.console, transcript(4, false));
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(dir.get("EXAMPLE.RPT"), c.report);
+  }
+}
+
+// A table on standard input whose writer goes on after the stop line: the dialogue ends at the
+// stop line without waiting for the rest. (Blanks follow it, which a reader looking past the stop
+// line would have to read to the end to be done with.)
+TEST(Dialogue, ReadsNothingPastTheStopLine) {
+  ScratchDir dir;
+  int feed[2];
+  ASSERT_EQ(::pipe(feed), 0);
+  StartedTool tool(dir, {.input_fd = feed[0]});
+  ::close(feed[0]);
+  const std::string bytes = "STI:\nR.RPT\n10\nC\n" + table + "\r\n   \r\n";
+  ASSERT_EQ(::write(feed[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  const std::optional<RunResult> result = tool.finish(std::chrono::seconds(10));
+  ::close(feed[1]);
+  ASSERT_TRUE(result.has_value()) << "the dialogue waits past the stop line";
+  EXPECT_EQ(result->status, 0);
+  std::string report = fixture("EXAMPLE.RPT");
+  report.replace(report.find("EXAMPLE.TBL"), 11, "STI:");
+  EXPECT_EQ(dir.get("R.RPT"), report);
+}
+
 }  // namespace
 }  // namespace vorndal::testing

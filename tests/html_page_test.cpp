@@ -196,6 +196,36 @@ TEST(HtmlPage, LoadsNothingFromElsewhere) {
   }
 }
 
+// The values of every attribute `attribute` ("id", "href") in `page`.
+std::vector<std::string_view> values_of(std::string_view page, std::string_view attribute) {
+  const std::string open = " " + std::string(attribute) + "=\"";
+  std::vector<std::string_view> values;
+  for (std::size_t at = page.find(open); at != std::string_view::npos; at = page.find(open, at)) {
+    at += open.size();
+    values.push_back(page.substr(at, page.find('"', at) - at));
+  }
+  return values;
+}
+
+// An id names one element, so that each link of the page's navigation leads to its own section.
+TEST(HtmlPage, IdsAreUniqueAndEachLinkLeadsToItsSection) {
+  for (const SamplePage& sample : {example_page(), escaping_page()}) {
+    const std::string page = page_text(sample);
+    SCOPED_TRACE(sample.table_name);
+    std::vector<std::string_view> ids = values_of(page, "id");
+    std::sort(ids.begin(), ids.end());
+    const auto twice = std::adjacent_find(ids.begin(), ids.end());
+    EXPECT_TRUE(twice == ids.end()) << "the id " << *twice << " given twice";
+    const std::vector<std::string_view> links = values_of(page, "href");
+    EXPECT_FALSE(links.empty());
+    for (const std::string_view link : links) {
+      EXPECT_NE(page.find("<section id=\"" + std::string(link.substr(1)) + "\">"),
+                std::string::npos)
+          << link;
+    }
+  }
+}
+
 TEST(HtmlPage, HeadTellsTheRunsFigures) {
   const std::string page = page_text(example_page());
   EXPECT_TRUE(
@@ -306,7 +336,8 @@ TEST(HtmlPage, ChangesGoWithTheirRowsAndGoneRoutinesAreListed) {
   // Sorted by complexity (30, 15, 12, 11), each row keeps its own change.
   EXPECT_EQ(column_of(page, "routine-table", 3),
             (std::vector<std::string>{"worse (was 20)", "same", "new", "better (was 40)"}));
-  for (const std::string_view id : {"new", "worse", "same", "better", "gone"}) {
+  for (const std::string_view id :
+       {"count-new", "count-worse", "count-same", "count-better", "count-gone"}) {
     EXPECT_EQ(text_of(page, id), "1") << id;
   }
   const std::vector<std::string_view> gone = rows(page, "gone-table");

@@ -1,5 +1,6 @@
-// The JSON summary read back with a real parser: it agrees with the report it goes with, goes to
-// standard output when asked, and turns the table's bytes, UTF-8 or not, into JSON strings.
+// The JSON summary read back with a real parser: it agrees with the report it goes with, is of
+// version 2, goes to standard output when asked, and turns the table's bytes, UTF-8 or not, into
+// JSON strings.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "report/json_text.h"
+#include "report/summary_document.h"
 #include "support/fixtures.h"
 #include "support/tables.h"
 #include "text/integer_text.h"
@@ -59,9 +60,10 @@ ReportFigures figures_of(const std::string& report) {
 }
 
 TEST(CommandLine, SummaryAgreesWithTheReport) {
-  const std::string odd_names = row("before_any", " 12") + source("caf\xc3\xa9 \x01tab\t\"q\\") +
-                                row("ol\xe9_latin1", " 30") + row("na\xc3\xafve", " 31") +
-                                source("fran\xe7ois.c") + row("x", "  4");
+  const std::string odd_names = heading() + row("before_any", " 12") +
+                                source("caf\xc3\xa9 \x01tab\t\"q\\") + row("ol\xe9_latin1", " 30") +
+                                row("na\xc3\xafve", " 31") + source("fran\xe7ois.c") +
+                                row("x", "  4");
   const struct {
     const char* what;
     std::string table;
@@ -93,16 +95,16 @@ TEST(CommandLine, SummaryAgreesWithTheReport) {
        .options = {"--threshold=1"},
        .threshold = "1",
        .language = "C",
-       .rows = {{1, std::nullopt, "before_any", 12},
-                {3, "caf\xc3\xa9 \x01tab\t\"q\\", "ol\xc3\xa9_latin1", 30},
-                {4, "caf\xc3\xa9 \x01tab\t\"q\\", "na\xc3\xafve", 31},
-                {6, "fran\xc3\xa7ois.c", "x", 4}}},
+       .rows = {{2, std::nullopt, "before_any", 12},
+                {4, "caf\xc3\xa9 \x01tab\t\"q\\", "ol\xc3\xa9_latin1", 30},
+                {5, "caf\xc3\xa9 \x01tab\t\"q\\", "na\xc3\xafve", 31},
+                {7, "fran\xc3\xa7ois.c", "x", 4}}},
       {.what = "a routine name filling all 14 positions, a lone backslash in names",
-       .table = source("a\\b") + row("fourteen_chars", " 40") + row("a\\b", " 41"),
+       .table = heading() + source("a\\b") + row("fourteen_chars", " 40") + row("a\\b", " 41"),
        .options = {"-t", "1"},
        .threshold = "1",
        .language = "C",
-       .rows = {{2, "a\\b", "fourteen_chars", 40}, {3, "a\\b", "a\\b", 41}}},
+       .rows = {{3, "a\\b", "fourteen_chars", 40}, {4, "a\\b", "a\\b", 41}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -165,7 +167,7 @@ TEST(CommandLine, SummaryOnStandardOutput) {
   EXPECT_EQ(failed.console, "");
 }
 
-TEST(JsonText, Utf8AsItIsAndLatin1Otherwise) {
+TEST(SummaryText, Utf8AsItIsAndLatin1Otherwise) {
   const struct {
     std::string bytes;
     std::string decoded;
@@ -187,10 +189,28 @@ TEST(JsonText, Utf8AsItIsAndLatin1Otherwise) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);
-    std::string text;
-    append_json_string(text, c.bytes);
+    const std::string text = json(summary_text(c.bytes)).dump();
     EXPECT_EQ(json::parse(text).get<std::string>(), c.decoded) << text;
   }
+}
+
+// The summary a command-line run writes is version 2: the tool's version, each row's extension
+// and columns, each range's bounds, and nothing of a comparison without a baseline.
+TEST(CommandLine, SummaryIsVersionTwo) {
+  ScratchDir dir;
+  dir.put("T.TBL", example);
+  ASSERT_EQ(run_tool(dir, {.arguments = {"-t10", "-o", "R.RPT", "--json=S.JSON", "T.TBL"}}).status,
+            0);
+  const json summary = json::parse(dir.get("S.JSON").value_or("null"));
+  EXPECT_EQ(summary["version"], 2);
+  EXPECT_EQ(summary["tool"], "vorndal-filter " VORNDAL_VERSION);
+  EXPECT_FALSE(summary.contains("baseline"));
+  EXPECT_EQ(summary["rows"][0], json::parse(R"({"line": 6, "file": "parser", "ext": "c",
+      "routine": "parse_expr", "complexity": 14, "columns": [14, 18, 41, 58, 62, 9, 11, 82, 11, 13]})"));
+  EXPECT_EQ(summary["profile"][10], json::parse(R"({"range": "51..100", "low": 51, "high": 100,
+      "count": 1})"));
+  EXPECT_EQ(summary["profile"][11], json::parse(R"({"range": "101..", "low": 101, "high": null,
+      "count": 1})"));
 }
 
 }  // namespace

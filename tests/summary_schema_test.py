@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Validates real summaries against the summary's JSON Schema, and checks that the schema refuses
-summaries that break its rules, so that a schema that takes anything cannot pass.
+summaries that break its rules, so that a schema that takes anything cannot pass. The summaries are
+those the samples program writes and, given the tool, those the tool writes of the worked example,
+alone and against its own summary.
 
-    summary_schema_test.py SCHEMA SAMPLES_PROGRAM FIXTURES_DIR
+    summary_schema_test.py SCHEMA SAMPLES_PROGRAM FIXTURES_DIR [TOOL]
 
 Exits 77 (skipped) when the jsonschema module is missing, but fails in CI (CI=true), where
 scripts/setup installs it.
@@ -55,6 +57,7 @@ def refusals(base):
 
 def main():
     schema_path, samples_program, fixtures = sys.argv[1:4]
+    tool = sys.argv[4] if len(sys.argv) > 4 else None
     with open(schema_path, encoding="utf-8") as f:
         schema = json.load(f)
     jsonschema.Draft202012Validator.check_schema(schema)
@@ -63,8 +66,16 @@ def main():
 
     with tempfile.TemporaryDirectory() as out:
         subprocess.run([samples_program, fixtures, out], check=True)
+        if tool:
+            example = os.path.join(fixtures, "EXAMPLE.TBL")
+            alone = os.path.join(out, "tool_alone.json")
+            subprocess.run([tool, "-t", "10", "-o", os.devnull, "--json=" + alone, example],
+                           check=True)
+            subprocess.run([tool, "-t", "10", "-o", os.devnull, "--baseline=" + alone,
+                            "--json=" + os.path.join(out, "tool_against_itself.json"), example],
+                           check=True)
         names = sorted(os.listdir(out))
-        if len(names) < 6:
+        if len(names) < (8 if tool else 6):
             print(f"only {len(names)} summaries written: {names}")
             return 1
         summaries = {}

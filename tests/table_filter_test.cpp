@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -193,12 +194,14 @@ TEST(FilterTable, TellsEachFindWithItsLineNumber) {
                             std::string(100, 'S') + "Xtail\r\n" + row("below", "  3") + "\r\n" +
                             row("zero", "  0") + "\r\n" + row("neg", " -4") + "\r\n  TOTALS\r\n";
   const std::vector<ScanRecord::Seen> expected = {
+      {.kind = Kind::heading, .line_number = 1, .text = "", .complexity = 0},
       {.kind = Kind::source_file, .line_number = 2, .text = file_line, .complexity = 0},
       {.kind = Kind::at_or_above, .line_number = 3, .text = row("above", " 12"), .complexity = 12},
       {.kind = Kind::counted, .line_number = 3, .text = row("above", " 12"), .complexity = 12},
       {.kind = Kind::source_file, .line_number = 4, .text = std::string(100, 'S'), .complexity = 0},
       {.kind = Kind::source_file, .line_number = 4, .text = "Xtail", .complexity = 0},
       {.kind = Kind::counted, .line_number = 5, .text = row("below", "  3"), .complexity = 3},
+      {.kind = Kind::stop, .line_number = 8, .text = "", .complexity = 0},
   };
   for (const LineReading reading : {LineReading::in_place, LineReading::exact}) {
     const ScanRecord record = record_scan(table, 5, {.reading = reading});
@@ -236,6 +239,53 @@ TEST(FilterTable, NothingIsReadAfterTheStopLine) {
   EXPECT_EQ(sink.text, head_of(0) + lines({file_line}) + tail_of(profile));
 }
 
+// Past the stop line, the line source finds where text starts only when asked, whichever way the
+// scan read the stop line (in place or exactly, in any block size): the rest of a stop line cut
+// after 100 characters is the stop line's; blanks, empty lines, page breaks, CR and Ctrl-Z are no
+// text; a page break right after a line end adds no line.
+TEST(FilterTable, TextAfterTheStopLineIsFoundOnItsLine) {
+  const std::string long_stop = "  TOTALS" + std::string(150, 'x');
+  const struct {
+    const char* what;
+    std::string table;
+    std::optional<std::uint64_t> line;
+  } cases[] = {
+      {.what = "nothing after", .table = lines({file_line, "  TOTALS"}), .line = std::nullopt},
+      {.what = "nothing after, no line end",
+       .table = file_line + "\r\n  TOTALS",
+       .line = std::nullopt},
+      {.what = "the next line", .table = lines({file_line, "  TOTALS", "FILE NAME"}), .line = 3},
+      {.what = "blanks and dropped bytes",
+       .table = lines({"  TOTALS", " \t ", "", "\x1a\r"}) + "\f\x1a",
+       .line = std::nullopt},
+      {.what = "after blanks", .table = lines({"  TOTALS", " \t", "", "  x"}), .line = 4},
+      {.what = "the rest of a long stop line is no text after it",
+       .table = lines({long_stop, " "}),
+       .line = std::nullopt},
+      {.what = "after a long stop line", .table = lines({long_stop, "y"}), .line = 2},
+      {.what = "a page break after a line end", .table = "  TOTALS\r\n\fz", .line = 2},
+      {.what = "two page breaks", .table = "  TOTALS\r\n\f\fz", .line = 3},
+      {.what = "a page break ends the stop line", .table = "  TOTALS\fz", .line = 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const LineReading reading : {LineReading::in_place, LineReading::exact}) {
+      for (const std::size_t block : {std::size_t{1}, std::size_t{7}, table_block}) {
+        SCOPED_TRACE(testing::Message() << "block " << block);
+        MemoryStream stream(c.table);
+        LineSource source(stream, block);
+        StringSink sink;
+        Output out(sink, 0);
+        TextReport report(out, SourceLanguage::c, 0, recorded_table_name);
+        LineBuffer line_buffer = blank_line;
+        ComplexityProfile profile;
+        filter_table(source, line_buffer, 0, profile, report, reading);
+        EXPECT_EQ(source.line_of_text_after(), c.line);
+      }
+    }
+  }
+}
+
 // The failure names the table and the line, after a page break and a long line in pieces.
 TEST(FilterTable, BadComplexityEndsTheScanKeepingWhatWasWritten) {
   for (const std::string cmp : {"x 5", " a5", "1#5", "#15", "_15", "E15", "--5", "1E5", "1:1"}) {
@@ -253,7 +303,7 @@ TEST(FilterTable, CountsUpTo32767Routines) {
   for (int i = 0; i < 32767; ++i) table += row("r", "  1") + "\r\n";
   EXPECT_EQ(scan(table, 100).profile.module_count, 32767);
   const Scan one_more = scan(table + file_line + "\r\n" + row("one_more", "  1") + "\r\n", 100);
-  EXPECT_EQ(one_more.failure, "a routine count passes the largest Integer at T.TBL:32769");
+  EXPECT_EQ(one_more.failure, "a routine count passes 32767 at T.TBL:32769");
   EXPECT_EQ(one_more.body, lines({file_line}));
 }
 
@@ -292,24 +342,39 @@ TEST(Profile, OverflowLeavesTheCountsAsTheyWere) {
   EXPECT_EQ(profile.counters[0], 32767);
 }
 
+// A count wider than its field widens its row, in either width of counter.
 TEST(Profile, SectionLayout) {
+  const std::vector<std::string> middle = {
+      "   6 ... 10               0", "  11 ... 15               0", "  16 ... 20               0",
+      "  21 ... 25               0", "  26 ... 30               0", "  31 ... 35               0",
+      "  36 ... 40               0", "  41 ... 45               0", "  46 ... 50               0",
+      "  51 ... 100              0"};
+  const auto section = [&](const std::string& count, const std::string& first,
+                           const std::string& last) {
+    std::vector<std::string> each = {"Complexity Profile:   " + count + " Modules", "",
+                                     "Complexity Range       Count ",
+                                     "   1 ... 5             " + first};
+    each.insert(each.end(), middle.begin(), middle.end());
+    each.push_back(" 101 .......           " + last);
+    return lines(each);
+  };
   ComplexityProfile profile;
   profile.module_count = 10001;
   profile.counters[0] = 10000;
   profile.counters[11] = 1;
-  StringSink sink;
+  WideComplexityProfile wide;
+  wide.module_count = 4'000'000'001;
+  wide.counters[0] = 4'000'000'000;
+  wide.counters[11] = 1;
+  StringSink sink, wide_sink;
   {
     Output out(sink, 0);
     write_profile(out, profile);
+    Output wide_out(wide_sink, 0);
+    write_profile(wide_out, wide);
   }
-  EXPECT_EQ(sink.text,
-            lines({"Complexity Profile:      10001 Modules", "", "Complexity Range       Count ",
-                   "   1 ... 5             10000", "   6 ... 10               0",
-                   "  11 ... 15               0", "  16 ... 20               0",
-                   "  21 ... 25               0", "  26 ... 30               0",
-                   "  31 ... 35               0", "  36 ... 40               0",
-                   "  41 ... 45               0", "  46 ... 50               0",
-                   "  51 ... 100              0", " 101 .......              1"}));
+  EXPECT_EQ(sink.text, section("   10001", "10000", "   1"));
+  EXPECT_EQ(wide_sink.text, section("4000000001", "4000000000", "   1"));
 }
 
 // Taking plain lines in place must give exactly what reading every line exactly gives. The tables

@@ -4,11 +4,14 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +20,13 @@
 #include "command_line/replaced_file.h"
 #include "command_line/standard_streams.h"
 #include "filter/profile.h"
+#include "filter/table_checks.h"
 #include "filter/table_filter.h"
-#include "report/json_summary.h"
+#include "report/baseline.h"
+#include "report/html_page.h"
+#include "report/routine_record.h"
+#include "report/run_findings.h"
+#include "report/summary_document.h"
 #include "report/text_report.h"
 #include "run/exit_status.h"
 #include "run/protected_files.h"
@@ -39,6 +47,8 @@ namespace vorndal {
 namespace {
 
 constexpr std::size_t output_capacity = std::size_t{64} * 1024;
+// A baseline is read in pieces of this size.
+constexpr std::size_t baseline_block = std::size_t{64} * 1024;
 
 constexpr std::string_view help_text =
     "Usage: vorndal-filter\n"
@@ -62,8 +72,15 @@ constexpr std::string_view help_text =
     "                         replaced only once the report is complete\n"
     "      --json=FILE        also write a JSON summary of the report to FILE (- for\n"
     "                         standard output, unless the report goes there)\n"
+    "      --html=FILE        also write an HTML page of the report, with the profile\n"
+    "                         as a chart, to FILE (- for standard output, unless\n"
+    "                         another output goes there)\n"
+    "      --baseline=FILE    compare the routine rows with FILE, the JSON summary of an\n"
+    "                         earlier run: only new and worse rows count below\n"
     "      --fail-at-threshold\n"
-    "                         exit with 3 when the report holds a routine row\n"
+    "                         exit with 3 when the report holds a routine row (with a\n"
+    "                         baseline, a new or worse one), and say how many\n"
+    "  -w, --warnings         tell each such routine row on standard error\n"
     "      --help             show this text and exit\n"
     "      --version          show the version and exit\n"
     "Names are taken as given: no PATH search, no change of letter case. A name that\n"
@@ -86,16 +103,28 @@ constexpr std::string_view version_text = "vorndal-filter " VORNDAL_VERSION
 
 constexpr std::string_view help_hint = "Try 'vorndal-filter --help' for more information.";
 
-// Values of the options that have no short form, out of the range of characters.
-enum LongOnly : int { json_option = 256, fail_option, help_option, version_option };
+// Values of the long options, out of the range of characters: those with no short form, and
+// --warnings, so that an argument given to it is told as one it does not allow.
+enum LongOnly : int {
+  json_option = 256,
+  fail_option,
+  help_option,
+  version_option,
+  baseline_option,
+  warnings_option,
+  html_option
+};
 
-constexpr char short_options[] = ":t:l:o:";  // ':' first: a missing argument returns ':'
+constexpr char short_options[] = ":t:l:o:w";  // ':' first: a missing argument returns ':'
 constexpr option long_options[] = {
     {"threshold", required_argument, nullptr, 't'},
     {"language", required_argument, nullptr, 'l'},
     {"output", required_argument, nullptr, 'o'},
     {"json", required_argument, nullptr, json_option},
+    {"html", required_argument, nullptr, html_option},
     {"fail-at-threshold", no_argument, nullptr, fail_option},
+    {"warnings", no_argument, nullptr, warnings_option},
+    {"baseline", required_argument, nullptr, baseline_option},
     {"help", no_argument, nullptr, help_option},
     {"version", no_argument, nullptr, version_option},
     {nullptr, 0, nullptr, 0},
@@ -107,11 +136,14 @@ struct CommandLine {
   std::string table;
   std::string report = "-";
   std::optional<std::string> summary;
+  std::optional<std::string> page;
   std::string threshold_text = "20";
   Integer threshold = 20;
   SourceLanguage language = SourceLanguage::c;
   bool fail_at_threshold = false;
   bool summary_taken_apart = false;  // --json took the next argument as its file
+  bool warnings = false;
+  std::optional<std::string> baseline;
 };
 
 constexpr std::string_view standard_output_name = "standard output";
@@ -127,8 +159,9 @@ struct CommandLineRun {
   OutputFiles outputs;
   ReplacedFile* report = nullptr;   // among the outputs
   ReplacedFile* summary = nullptr;  // among the outputs, when asked for
+  ReplacedFile* page = nullptr;     // among the outputs, when asked for
   LineBuffer line_buffer = blank_line;
-  ComplexityProfile profile;
+  WideComplexityProfile profile;
 };
 
 // How a run ends: with its exit status, or, once everything is cleaned up, by a signal.
@@ -138,10 +171,11 @@ struct Ending {
 };
 
 // The outputs the arguments ask for, in the order they are written and put in place: the report,
-// then the summary.
+// then the summary and the page.
 std::vector<OutputRequest> requested_outputs(const CommandLine& command) {
   std::vector<OutputRequest> outputs = {{.role = "report", .name = command.report}};
   if (command.summary) outputs.push_back({.role = "summary", .name = *command.summary});
+  if (command.page) outputs.push_back({.role = "page", .name = *command.page});
   return outputs;
 }
 
@@ -198,8 +232,18 @@ void parse_command_line(int argc, const char* const* argv, CommandLine& command)
         command.summary = file_name(optarg, option);
         command.summary_taken_apart = taken_apart;
         break;
+      case html_option:
+        command.page = file_name(optarg, option);
+        break;
       case fail_option:
         command.fail_at_threshold = true;
+        break;
+      case 'w':
+      case warnings_option:
+        command.warnings = true;
+        break;
+      case baseline_option:
+        command.baseline = optarg;
         break;
       case help_option:
         command.action = CommandLine::Action::help;
@@ -230,6 +274,13 @@ void parse_command_line(int argc, const char* const* argv, CommandLine& command)
   command.table = arguments[optind];
   if (command.report == "-" && command.summary == "-") {
     throw UsageError("the report and the summary cannot both go to standard output");
+  }
+  if (command.page == "-" && (command.report == "-" || command.summary == "-")) {
+    throw UsageError(std::string("the ") + (command.report == "-" ? "report" : "summary") +
+                     " and the page cannot both go to standard output");
+  }
+  if (command.table == "-" && command.baseline == "-") {
+    throw UsageError("the table and the baseline cannot both come from standard input");
   }
 
   command.threshold = to_whole_integer(command.threshold_text);
@@ -264,9 +315,108 @@ File open_table(const CommandLine& command, const FileIdentity& standard_input,
   return file;
 }
 
-// The report, then the summary: everything written before anything is put in place, so that a run
-// that fails anywhere before leaves every existing file as it was; the outputs are then put in
-// place together (see OutputFiles).
+// The name failures concerning the baseline carry, and how diagnostics name it.
+std::string baseline_label(const std::string& name) {
+  return name == "-" ? "standard input" : name;
+}
+
+std::string baseline_description(const std::string& name) {
+  return name == "-" ? "baseline on standard input" : "baseline " + quoted(name);
+}
+
+// Reads the baseline the command names, whole, and checks that this run can be compared with it,
+// before the table is opened and any output is created, so that a refusal leaves every file as it
+// was. Nothing without --baseline. Throws Refusal, BadBaseline and what reading throws.
+std::optional<Baseline> read_baseline_file(const CommandLine& command,
+                                           const FileIdentity& standard_input) {
+  if (!command.baseline) return std::nullopt;
+  const std::string& name = *command.baseline;
+  const std::string label = baseline_label(name);
+  FileIdentity identity = standard_input;
+  File file;
+  if (name == "-") {
+    if (identity.mode == 0) throw Refusal(cannot("read " + baseline_description(name), EBADF));
+  } else {
+    file = open_for_reading(name.c_str(), identity);
+    if (!file.is_open()) throw Refusal(cannot("open " + baseline_description(name), errno));
+  }
+  std::string text;
+  {
+    FdStream bytes(file.is_open() ? file.fd() : STDIN_FILENO, may_block(identity), label);
+    const auto block = std::make_unique_for_overwrite<char[]>(baseline_block);
+    while (const std::size_t got = bytes.read(block.get(), baseline_block)) {
+      text.append(block.get(), got);
+    }
+  }
+  file.close(label);
+  Baseline baseline = read_baseline(text, label);
+  check_baseline_threshold(baseline, command.threshold);
+  return baseline;
+}
+
+// What the findings keep: the source files' records too for the page, the rows' records wherever
+// a row is named or compared, else the count.
+RunFindings::Keep findings_kept(const CommandLine& command) {
+  if (command.page) return RunFindings::Keep::rows_and_files;
+  return command.summary || command.warnings || command.baseline ? RunFindings::Keep::rows
+                                                                 : RunFindings::Keep::count;
+}
+
+// Writes the summary of the run whole and finishes its file: `baseline` and `comparison` are both
+// given or both none.
+void write_summary(ReplacedFile& summary, const CommandLine& command, const RunFindings& findings,
+                   const WideComplexityProfile& profile, const Baseline* baseline,
+                   const Comparison* comparison) {
+  std::optional<SummaryComparison> against;
+  if (comparison) {
+    against = SummaryComparison{.file = baseline->file,
+                                .threshold = baseline->threshold,
+                                .rows = comparison->rows,
+                                .counts = comparison->counts,
+                                .gone = comparison->gone};
+  }
+  SummaryFacts facts{.tool_version = VORNDAL_VERSION,
+                     .table = command.table,
+                     .threshold = command.threshold,
+                     .language = command.language,
+                     .routines = profile.module_count,
+                     .at_or_above = findings.at_or_above(),
+                     .rows = findings.rows(),
+                     .comparison = against ? &*against : nullptr};
+  std::copy(profile.counters.begin(), profile.counters.end(), facts.range_counts.begin());
+  summary.output().put(summary_document(facts));
+  summary.finish();
+}
+
+// Writes the page of the run whole and finishes its file, from the findings with their files and,
+// against a baseline, the comparison: `baseline` and `comparison` are both given or both none.
+void write_page(ReplacedFile& page, const CommandLine& command, const RunFindings& findings,
+                const WideComplexityProfile& profile, const Baseline* baseline,
+                const Comparison* comparison) {
+  PageData data{.table_name = command.table,
+                .threshold = command.threshold,
+                .language = command.language,
+                .routine_count = profile.module_count,
+                .at_or_above = findings.at_or_above(),
+                .routines = findings.rows(),
+                .files = findings.files()};
+  std::copy(profile.counters.begin(), profile.counters.end(), data.ranges.begin());
+  if (comparison) {
+    data.comparison = PageComparison{.baseline_file = baseline->file,
+                                     .rows = comparison->rows,
+                                     .counts = comparison->counts,
+                                     .gone = comparison->gone};
+  }
+  write_html_page(page.output(), data);
+  page.finish();
+}
+
+int tell_verdict(const CommandLine& command, const RunFindings& findings,
+                 const Comparison* comparison, std::optional<std::uint64_t> text_after);
+
+// The report, then the summary and the page: everything written before anything is put in place,
+// so that a run that fails anywhere before leaves every existing file as it was; the outputs are
+// then put in place together (see OutputFiles).
 int make_report(CommandLineRun& run) {
   const CommandLine& command = run.command;
   // Where each output lands is found before the table is opened, so that a name such as /dev/fd/3
@@ -274,6 +424,7 @@ int make_report(CommandLineRun& run) {
   const std::vector<OutputTarget> targets =
       locate_outputs(requested_outputs(command), *run.streams);
   const FileIdentity& standard_input = run.streams->identity(STDIN_FILENO);
+  const std::optional<Baseline> baseline = read_baseline_file(command, standard_input);
   FileIdentity table_identity;
   run.table_file = open_table(command, standard_input, table_identity);
 
@@ -281,30 +432,42 @@ int make_report(CommandLineRun& run) {
   run.outputs.open(targets, protected_files, output_capacity);
   run.report = run.outputs.find("report");
   run.summary = run.outputs.find("summary");
+  run.page = run.outputs.find("page");
 
-  JsonSummary summary(command.summary.has_value());
-  // The summary and the threshold gate need the rows; a run that asks for neither pays nothing.
-  JsonSummary* const observer = command.summary || command.fail_at_threshold ? &summary : nullptr;
+  RunFindings findings(findings_kept(command));
+  // The summary, the page, the threshold gate, its warnings and a comparison need the findings; a
+  // run that asks for none of them pays nothing.
+  RunFindings* const observer = command.summary || command.page || command.fail_at_threshold ||
+                                        command.warnings || command.baseline
+                                    ? &findings
+                                    : nullptr;
+  const std::string label = table_label(command);
+  TableChecks checks(label);
+  std::optional<std::uint64_t> text_after;
   {
     FdStream table_bytes(run.table_file.is_open() ? run.table_file.fd() : STDIN_FILENO,
-                         may_block(table_identity), table_label(command));
-    LineSource table(table_bytes, table_block, table_label(command));
+                         may_block(table_identity), label);
+    LineSource table(table_bytes, table_block, label);
     const ReportSettings settings{
         .threshold = command.threshold, .language = command.language, .title_name = command.table};
-    write_report(table, run.report->output(), settings, run.line_buffer, run.profile, observer);
+    write_report(table, run.report->output(), settings, run.line_buffer, run.profile, checks,
+                 observer);
+    // The scan reads nothing past the stop line; what follows is looked at only to warn of it.
+    if (checks.stop_line_at()) text_after = table.line_of_text_after();
   }
+  std::optional<Comparison> comparison;
+  if (baseline) comparison = compare(findings.rows(), command.threshold, *baseline);
 
   run.report->finish();
-  if (run.summary) {
-    summary.write(run.summary->output(), command.table, command.threshold, command.language,
-                  run.profile);
-    run.summary->finish();
-  }
+  const Baseline* const against = baseline ? &*baseline : nullptr;
+  const Comparison* const compared = comparison ? &*comparison : nullptr;
+  if (run.summary) write_summary(*run.summary, command, findings, run.profile, against, compared);
+  if (run.page) write_page(*run.page, command, findings, run.profile, against, compared);
   // The table is closed before anything is renamed, so that a failure there leaves every
   // existing file as it was.
   run.table_file.close(table_label(command));
   run.outputs.put_in_place();
-  return command.fail_at_threshold && summary.rows() > 0 ? exit_at_threshold : exit_complete;
+  return tell_verdict(command, findings, compared, text_after);
 }
 
 // Writes help or version text (`what`) to standard output, unless that was closed.
@@ -317,11 +480,12 @@ void show(const StandardStreams& streams, const std::string& what, std::string_v
       .write(text);
 }
 
-// Writes one diagnostic (and, for a usage error, the hint on the line after it) to standard error.
+// Writes `text` (whole lines) to standard error; `tell` writes one diagnostic (and, for a usage
+// error, the hint on the line after it) there.
 // The run has failed already; should standard error's identity not be read, the lines are written
 // all the same, as to a file that may block, which gives the same bytes: there is nowhere else to
 // tell that failure.
-void tell(const std::string& diagnostic) {
+void tell_text(const std::string& text) {
   try {
     bool blocks = true;
     try {
@@ -329,11 +493,14 @@ void tell(const std::string& diagnostic) {
     } catch (const Failure&) {
       // As said above.
     }
-    FdSink(STDERR_FILENO, blocks, std::string(standard_error_name))
-        .write("vorndal-filter: " + diagnostic + "\n");
+    FdSink(STDERR_FILENO, blocks, std::string(standard_error_name)).write(text);
   } catch (...) {
     // Standard error itself is gone; the exit status still tells.
   }
+}
+
+void tell(const std::string& diagnostic) {
+  tell_text("vorndal-filter: " + diagnostic + "\n");
 }
 
 // "threshold 'abc' is not a number", "complexity field '1E5' is more than 32767".
@@ -353,8 +520,82 @@ std::string place_prefix(const Place& place) {
   return place.file + ":" + std::to_string(place.line) + ": ";
 }
 
+// "1 routine", "4 routines".
+std::string routines(std::uint64_t count) {
+  return std::to_string(count) + (count == 1 ? " routine" : " routines");
+}
+
+// The routine rows the gate counts: every one at or above the threshold or, against a baseline,
+// the new and the worse ones.
+bool gate_counts(const Comparison* comparison, std::size_t row) {
+  if (comparison == nullptr) return true;
+  const Change change = comparison->rows[row].change;
+  return change == Change::new_routine || change == Change::worse;
+}
+
+// One line for each row the gate counts, in the form compilers use, so that editors and CI
+// annotators can jump to it: "t.tbl:6: warning: parse_expr (parser.c) has complexity 14,
+// threshold 10", and against a baseline what the row had there ("baseline 12") or that it is new.
+std::string row_warnings(const CommandLine& command, const RunFindings& findings,
+                         const Comparison* comparison) {
+  std::string text;
+  const std::string threshold = ", threshold " + std::to_string(command.threshold);
+  const std::span<const RoutineRecord> rows = findings.rows();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (!gate_counts(comparison, i)) continue;
+    const RoutineRecord& row = rows[i];
+    text += place_prefix({.file = table_label(command), .line = row.line});
+    text += "warning: " + row.routine;
+    if (row.file) {
+      text += " (" + *row.file;
+      if (row.ext && !row.ext->empty()) text += "." + *row.ext;
+      text += ')';
+    }
+    text += " has complexity " + std::to_string(row.complexity) + threshold;
+    if (comparison) {
+      const std::optional<Integer> before = comparison->rows[i].baseline_complexity;
+      text += before ? ", baseline " + std::to_string(*before) : ", new against the baseline";
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+// The gate's line once it trips: "4 routines at or above 10" and, against a baseline, how many of
+// them are new and how many worse.
+std::string gate_line(const CommandLine& command, std::uint64_t counted,
+                      const Comparison* comparison) {
+  std::string line = routines(counted) + " at or above " + std::to_string(command.threshold);
+  if (comparison) {
+    line += " new or worse than the baseline: " + std::to_string(comparison->counts.new_routines) +
+            " new, " + std::to_string(comparison->counts.worse) + " worse";
+  }
+  return line;
+}
+
+// Tells, once the run is complete and everything is in place, the warnings (-w's rows, in table
+// order, then text after the stop line at `text_after`) and the gate's line when it trips, and
+// returns the exit status.
+int tell_verdict(const CommandLine& command, const RunFindings& findings,
+                 const Comparison* comparison, std::optional<std::uint64_t> text_after) {
+  std::string told;
+  if (command.warnings) told += row_warnings(command, findings, comparison);
+  if (text_after) {
+    told += "vorndal-filter: " + place_prefix({.file = table_label(command), .line = *text_after}) +
+            "warning: text after the TOTALS line is not read\n";
+  }
+  const std::uint64_t counted = comparison
+                                    ? comparison->counts.new_routines + comparison->counts.worse
+                                    : findings.at_or_above();
+  const bool trips = command.fail_at_threshold && counted > 0;
+  if (trips) told += "vorndal-filter: " + gate_line(command, counted, comparison) + "\n";
+  if (!told.empty()) tell_text(told);
+  return trips ? exit_at_threshold : exit_complete;
+}
+
 // How a diagnostic names the output a failure's file is, from the name the failure carries:
-// "report 'out.rpt'", "summary on standard output"; nothing when the file is no output.
+// "report 'out.rpt'", "summary on standard output", "page 'ex.html'"; nothing when the file is no
+// output.
 std::optional<std::string> output_named(const CommandLine& command, const std::string& file) {
   for (const OutputRequest& output : requested_outputs(command)) {
     if (file == output_label(output.name)) return output_description(output.role, output.name);
@@ -393,11 +634,15 @@ Ending handle_failure(const CommandLineRun& run) {
       tell(number_problem("threshold", command.threshold_text, true));
     }
   } catch (const CounterOverflow& overflow) {
-    tell(place_prefix(overflow.place()) + "more than " +
-         std::to_string(std::numeric_limits<Integer>::max()) + " routines to count");
+    tell(place_prefix(overflow.place()) + "more than " + std::to_string(overflow.most()) +
+         " routines to count");
+  } catch (const BadBaseline& bad) {
+    tell(baseline_diagnostic(bad));
   } catch (const ReadError& error) {
     if (error.place().file == table_label(command)) {
       tell(cannot("read " + table_description(command), error.error_number()));
+    } else if (command.baseline && error.place().file == baseline_label(*command.baseline)) {
+      tell(cannot("read " + baseline_description(*command.baseline), error.error_number()));
     } else {
       tell(place_prefix(error.place()) + error.what());
     }
@@ -410,6 +655,8 @@ Ending handle_failure(const CommandLineRun& run) {
       tell(cannot("write " + *output, error.error_number()));
     } else if (error.place().file == table_label(command)) {
       tell(cannot("close " + table_description(command), error.error_number()));
+    } else if (command.baseline && error.place().file == baseline_label(*command.baseline)) {
+      tell(cannot("close " + baseline_description(*command.baseline), error.error_number()));
     } else {
       tell(place_prefix(error.place()) + error.what());
     }

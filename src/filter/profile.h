@@ -1,6 +1,7 @@
 #pragma once
 // The complexity profile: how many routines the table holds and how they spread over twelve
-// complexity ranges, counted over every routine row whatever the threshold.
+// complexity ranges, counted over every routine row whatever the threshold. The counters' type is
+// the front end's to choose: the dialogue counts in 16-bit Integers, the command line in 64 bits.
 
 #include <array>
 #include <cstdint>
@@ -13,18 +14,29 @@
 
 namespace vorndal {
 
-/// Routine count and the twelve range counters; index 0 of `counters` is range 1 (1..5), index 11
-/// is range 12 (101 and more).
-struct ComplexityProfile {
-  Integer module_count = 0;
-  std::array<Integer, 12> counters{};
+/// Routine count and the twelve range counters, each a `Counter`; index 0 of `counters` is range 1
+/// (1..5), index 11 is range 12 (101 and more).
+template <class Counter>
+struct BasicComplexityProfile {
+  using CounterType = Counter;
+  Counter module_count = 0;
+  std::array<Counter, 12> counters{};
 };
 
-/// A count would pass 32767.
+/// The dialogue's profile: 16-bit counters, at most 32767 routines.
+using ComplexityProfile = BasicComplexityProfile<Integer>;
+/// The command line's profile: 64-bit counters, which no table fills.
+using WideComplexityProfile = BasicComplexityProfile<std::uint64_t>;
+
+/// A count would pass the largest value of its counter, `most()`: 32767 for the dialogue's.
 class CounterOverflow : public Failure {
  public:
-  explicit CounterOverflow(Place place = {})
-      : Failure("a routine count passes the largest Integer", std::move(place)) {}
+  explicit CounterOverflow(std::uint64_t most, Place place = {})
+      : Failure("a routine count passes " + std::to_string(most), std::move(place)), most_(most) {}
+  std::uint64_t most() const { return most_; }
+
+ private:
+  std::uint64_t most_;
 };
 
 /// How complexities fall into ranges: ranges 1..10 are five wide (1..5 up to 46..50), range 11 is
@@ -55,22 +67,25 @@ inline int profile_range(Integer complexity) {
   return range_of[complexity];
 }
 
-/// Throws CounterOverflow placed at line `line_number` of `table`; kept out of the scan's way.
+/// Throws CounterOverflow for counters of at most `most`, placed at line `line_number` of
+/// `table`; kept out of the scan's way.
 [[noreturn, gnu::cold, gnu::noinline]] inline void throw_counter_overflow(
-    std::string_view table, std::uint64_t line_number) {
-  throw CounterOverflow(Place{.file = std::string(table), .line = line_number});
+    std::uint64_t most, std::string_view table, std::uint64_t line_number) {
+  throw CounterOverflow(most, Place{.file = std::string(table), .line = line_number});
 }
 
 /// Counts one routine row of complexity `complexity`, found at line `line_number` of `table`, and
 /// returns true; returns false for a complexity of 0 or less, which is not counted. Throws
-/// CounterOverflow placed at that line when a count is already 32767, leaving `profile` as it was.
-inline bool count_routine(ComplexityProfile& profile, Integer complexity, std::string_view table,
-                          std::uint64_t line_number) {
-  constexpr Integer most = std::numeric_limits<Integer>::max();
+/// CounterOverflow placed at that line when a count already holds its counter's largest value,
+/// leaving `profile` as it was.
+template <class Counter>
+inline bool count_routine(BasicComplexityProfile<Counter>& profile, Integer complexity,
+                          std::string_view table, std::uint64_t line_number) {
+  constexpr Counter most = std::numeric_limits<Counter>::max();
   if (complexity <= 0) return false;
-  Integer& counter = profile.counters[profile_range(complexity) - 1];
+  Counter& counter = profile.counters[profile_range(complexity) - 1];
   // No counter passes the routine count, so the count alone shows an overflow coming.
-  if (profile.module_count == most) throw_counter_overflow(table, line_number);
+  if (profile.module_count == most) throw_counter_overflow(most, table, line_number);
   ++profile.module_count;
   ++counter;
   return true;

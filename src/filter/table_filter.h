@@ -27,6 +27,8 @@ inline constexpr std::size_t routine_row_width = 75;
 struct ScanReceiver {
   /// Before the first line is read.
   void table_start() {}
+  /// A column heading line: "FILE NAME" at positions 1..9.
+  void heading_line(std::uint64_t /*line_number*/) {}
   /// A source-file line: any first character but a space, and not the column heading.
   void source_file(std::uint64_t /*line_number*/, std::string_view /*text*/) {}
   /// A routine row whose complexity is at or above the threshold, told before it is counted. Its
@@ -36,9 +38,13 @@ struct ScanReceiver {
   /// A routine row the profile has just counted (complexity 1 or more), whatever the threshold.
   void routine_counted(std::uint64_t /*line_number*/, std::string_view /*text*/,
                        Integer /*complexity*/) {}
-  /// The stop line or the end of the table was reached; `profile` is complete. Not told when the
-  /// scan fails.
-  void table_end(const ComplexityProfile& /*profile*/) {}
+  /// The stop line "  TOTALS", where the scan ends; told before `table_end`, and not when the
+  /// scan ends at the end of the table.
+  void stop_line(std::uint64_t /*line_number*/) {}
+  /// The stop line or the end of the table was reached; `profile` (a `BasicComplexityProfile` of
+  /// the scan's counters) is complete. Not told when the scan fails.
+  template <class Profile>
+  void table_end(const Profile& /*profile*/) {}
 };
 
 /// Tells each of several receivers every event, in the order given.
@@ -50,6 +56,9 @@ class ScanReceivers : public ScanReceiver {
   void table_start() {
     std::apply([](auto&... r) { (r.table_start(), ...); }, each_);
   }
+  void heading_line(std::uint64_t line_number) {
+    std::apply([&](auto&... r) { (r.heading_line(line_number), ...); }, each_);
+  }
   void source_file(std::uint64_t line_number, std::string_view text) {
     std::apply([&](auto&... r) { (r.source_file(line_number, text), ...); }, each_);
   }
@@ -60,7 +69,11 @@ class ScanReceivers : public ScanReceiver {
   void routine_counted(std::uint64_t line_number, std::string_view text, Integer complexity) {
     std::apply([&](auto&... r) { (r.routine_counted(line_number, text, complexity), ...); }, each_);
   }
-  void table_end(const ComplexityProfile& profile) {
+  void stop_line(std::uint64_t line_number) {
+    std::apply([&](auto&... r) { (r.stop_line(line_number), ...); }, each_);
+  }
+  template <class Profile>
+  void table_end(const Profile& profile) {
     std::apply([&](auto&... r) { (r.table_end(profile), ...); }, each_);
   }
 
@@ -111,12 +124,17 @@ inline bool is_blank(char c) {
 
 /// Classifies one line that is not the stop line and tells `receiver` what it is. Inlined into
 /// both ways of reading a line, which buys a call per line.
-template <class Receiver>
+template <class Receiver, class Counter>
 [[gnu::always_inline]] inline void filter_line(const LineView& line, std::uint64_t line_number,
                                                std::string_view table, Integer threshold,
-                                               ComplexityProfile& profile, Receiver& receiver) {
+                                               BasicComplexityProfile<Counter>& profile,
+                                               Receiver& receiver) {
   if (line.at(1) != ' ') {
-    if (!line.holds(1, "FILE NAME")) receiver.source_file(line_number, line.text());
+    if (line.holds(1, "FILE NAME")) {
+      receiver.heading_line(line_number);
+    } else {
+      receiver.source_file(line_number, line.text());
+    }
     return;
   }
   // Position 19 must hold a digit: a shorter line is no routine row (and the tests below then read
@@ -135,7 +153,7 @@ template <class Receiver>
 /// Reads `in_file` line by line until the stop line "  TOTALS" or the end of the table; a line that
 /// is not taken in place is read into `line_buffer`. Each line is classified by fixed positions (a
 /// position past the line's end reads as a space):
-/// - "FILE NAME" at position 1: a column heading, dropped;
+/// - "FILE NAME" at position 1: a column heading, told as such and dropped;
 /// - any other character but a space at position 1: a source-file line, told as read;
 /// - a space at positions 1 and 3: empty or indented text, dropped;
 /// - "  global/file " at positions 1..14: a file-level row, dropped and not counted;
@@ -144,20 +162,25 @@ template <class Receiver>
 /// - anything else: dropped.
 /// The stop line is never examined. The last line of a table without a stop line is treated like
 /// every other line, whatever empty lines follow it; the scan ends after it, when `end_of_input`
-/// says the table holds no further line. Tells `receiver` the table's start, each line found, in
-/// order, and its end (see `ScanReceiver`). Throws BadNumber for a complexity field that is no
-/// number and CounterOverflow, each placed at the table's line (`in_file`'s name and the line's
-/// number), and what reading and the receiver throw; what was told before stays told.
-template <class Receiver>
+/// says the table holds no further line. Nothing after the stop line is read. Tells `receiver` the
+/// table's start, each line found, in order, the stop line and the table's end (see
+/// `ScanReceiver`). `profile`'s counters are the front end's choice (`ComplexityProfile`,
+/// `WideComplexityProfile`). Throws BadNumber for a complexity field that is no number and
+/// CounterOverflow, each placed at the table's line (`in_file`'s name and the line's number), and
+/// what reading and the receiver throw; what was told before stays told.
+template <class Receiver, class Counter>
 void filter_table(LineSource& in_file, LineBuffer& line_buffer, Integer threshold,
-                  ComplexityProfile& profile, Receiver& receiver,
+                  BasicComplexityProfile<Counter>& profile, Receiver& receiver,
                   LineReading reading = LineReading::in_place) {
   const std::string_view table = in_file.name();
   // The stop test and the line's handling, inlined into the run of plain lines as well.
   const auto handle = [&](std::string_view text, std::uint64_t line_number)
       __attribute__((always_inline)) {
     const LineView line(text);
-    if (line.holds(1, "  TOTALS")) return false;
+    if (line.holds(1, "  TOTALS")) {
+      receiver.stop_line(line_number);
+      return false;
+    }
     scan_detail::filter_line(line, line_number, table, threshold, profile, receiver);
     return true;
   };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "filter/profile.h"
+#include "report/utf8.h"
 
 namespace vorndal {
 
@@ -132,47 +133,6 @@ constexpr int base = 240;
 constexpr int tallest = 170;  // the height of the bar with the most routines
 constexpr int least = 2;      // no bar with routines is lower
 }  // namespace chart
-
-bool is_continuation(unsigned char b) {
-  return (b & 0xC0) == 0x80;
-}
-
-// Well-formed UTF-8 as a whole: no stray or missing continuation bytes, no overlong forms, no
-// surrogates, nothing above U+10FFFF.
-bool is_utf8(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* const end = p + bytes.size();
-  while (p != end) {
-    const unsigned char lead = *p++;
-    if (lead < 0x80) continue;
-    int more = 0;
-    char32_t code = 0;
-    char32_t least = 0;
-    if ((lead & 0xE0) == 0xC0) {
-      more = 1;
-      code = lead & 0x1F;
-      least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      more = 2;
-      code = lead & 0x0F;
-      least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      more = 3;
-      code = lead & 0x07;
-      least = 0x10000;
-    } else {
-      return false;
-    }
-    if (end - p < more) return false;
-    for (int i = 0; i < more; ++i) {
-      if (!is_continuation(p[i])) return false;
-      code = code << 6 | (p[i] & 0x3F);
-    }
-    p += more;
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-  }
-  return true;
-}
 
 bool needs_escape(char c) {
   const auto b = static_cast<unsigned char>(c);
@@ -331,11 +291,11 @@ void write_head(PageWriter& page, const PageData& data) {
       std::uint64_t count;
     };
     const ChangeCount classes[] = {
-        {.id = "new", .label = "New", .count = comparison.counts.new_routines},
-        {.id = "worse", .label = "Worse", .count = comparison.counts.worse},
-        {.id = "same", .label = "Same", .count = comparison.counts.same},
-        {.id = "better", .label = "Better", .count = comparison.counts.better},
-        {.id = "gone", .label = "Gone", .count = comparison.counts.gone},
+        {.id = "count-new", .label = "New", .count = comparison.counts.new_routines},
+        {.id = "count-worse", .label = "Worse", .count = comparison.counts.worse},
+        {.id = "count-same", .label = "Same", .count = comparison.counts.same},
+        {.id = "count-better", .label = "Better", .count = comparison.counts.better},
+        {.id = "count-gone", .label = "Gone", .count = comparison.counts.gone},
     };
     for (const auto& [id, label, count] : classes) {
       page.put("<div><dt>");

@@ -39,8 +39,9 @@ struct SourceFileRecord {
   std::string file{};                // positions 1..21, trailing spaces removed
   std::string ext{};                 // positions 22..24, likewise
   std::uint64_t routines = 0;        // routine rows counted beneath it
-  std::uint64_t at_or_above = 0;     // of them, at or above the threshold
-  std::optional<Integer> highest{};  // the highest complexity among them; none without rows
+  std::uint64_t at_or_above = 0;     // routine rows beneath it at or above the threshold
+  std::optional<Integer> highest{};  // the highest complexity of those counted; none without any
+  bool operator==(const SourceFileRecord&) const = default;
 };
 
 /// The name parts of a source-file line: positions 1..21 (the file name) and 22..24 (its

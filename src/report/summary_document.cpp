@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "report/json_text.h"
+#include "report/utf8.h"
 
 namespace vorndal {
 

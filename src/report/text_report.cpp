@@ -44,7 +44,10 @@ void write_closing_note(Output& out_file) {
   out_file.empty_lines(3);
 }
 
-void write_profile(Output& out_file, const ComplexityProfile& profile) {
+namespace {
+
+template <class Counter>
+void write_any_profile(Output& out_file, const BasicComplexityProfile<Counter>& profile) {
   out_file.put("Complexity Profile:   ");
   write_integer(out_file, profile.module_count, 8);
   out_file.line(" Modules");
@@ -57,14 +60,19 @@ void write_profile(Output& out_file, const ComplexityProfile& profile) {
   }
 }
 
+}  // namespace
+
+void write_profile(Output& out_file, const ComplexityProfile& profile) {
+  write_any_profile(out_file, profile);
+}
+
+void write_profile(Output& out_file, const WideComplexityProfile& profile) {
+  write_any_profile(out_file, profile);
+}
+
 void TextReport::table_start() {
   write_preamble(out_file_, language_, threshold_);
   write_table_heading(out_file_, language_, table_name_);
-}
-
-void TextReport::table_end(const ComplexityProfile& profile) {
-  write_closing_note(out_file_);
-  write_profile(out_file_, profile);
 }
 
 }  // namespace vorndal

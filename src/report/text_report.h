@@ -32,8 +32,11 @@ void write_table_heading(Output& out_file, SourceLanguage language, std::string_
 void write_closing_note(Output& out_file);
 
 /// Writes the profile section: the routine count, an empty line, the range heading and the twelve
-/// range rows.
+/// range rows. A count wider than its field (8 characters for the routine count, 4 for a range) is
+/// written in full, widening its row.
 void write_profile(Output& out_file, const ComplexityProfile& profile);
+/// The same for the command line's 64-bit counters.
+void write_profile(Output& out_file, const WideComplexityProfile& profile);
 
 /// Writes the report of one scan to `out_file` as the scan tells it: the preamble and the heading
 /// block at the table's start, each source-file line exactly as read, each routine row at or above
@@ -56,7 +59,11 @@ class TextReport : public ScanReceiver {
                            Integer /*complexity*/) {
     out_file_.put_padded_line<routine_row_width>(text);
   }
-  void table_end(const ComplexityProfile& profile);
+  template <class Profile>
+  void table_end(const Profile& profile) {
+    write_closing_note(out_file_);
+    write_profile(out_file_, profile);
+  }
 
  private:
   Output& out_file_;

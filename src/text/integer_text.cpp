@@ -107,12 +107,25 @@ Integer to_whole_integer(std::string_view text) {
   return read_number(text, true);
 }
 
-void write_integer(Output& out, Integer value, int width) {
-  char digits[8];
+namespace {
+
+template <class Number>
+void write_right_justified(Output& out, Number value, int width) {
+  char digits[24];
   const auto done = std::to_chars(digits, digits + sizeof digits, value).ptr;
   const int length = static_cast<int>(done - digits);
   for (int pad = length; pad < width; ++pad) out.put(" ");
   out.put(std::string_view(digits, length));
+}
+
+}  // namespace
+
+void write_integer(Output& out, Integer value, int width) {
+  write_right_justified(out, value, width);
+}
+
+void write_integer(Output& out, std::uint64_t value, int width) {
+  write_right_justified(out, value, width);
 }
 
 std::string integer_image(Integer value) {

@@ -1,5 +1,6 @@
 #pragma once
-// Conversions between the tool's 16-bit integers and text.
+// Conversions between the tool's 16-bit integers and text, and the writing of the command line's
+// 64-bit counts.
 
 #include <cstdint>
 #include <string>
@@ -32,6 +33,10 @@ Integer to_whole_integer(std::string_view text);
 /// Adds `value` in decimal, right-justified with spaces to `width` characters, to the current line
 /// of `out`. A value wider than the field is written in full.
 void write_integer(Output& out, Integer value, int width);
+
+/// The same for a count of the command line's 64-bit profile: every digit is written, widening
+/// the field as far as the count needs.
+void write_integer(Output& out, std::uint64_t value, int width);
 
 /// A space (for 0 and above) or '-', then the decimal digits of the magnitude: " 20", "-5".
 std::string integer_image(Integer value);

@@ -197,4 +197,15 @@ bool LineSource::end_of_input() {
   return second == Item::end;
 }
 
+std::optional<std::uint64_t> LineSource::line_of_text_after() {
+  LineBuffer line = blank_line;
+  // A read that stopped after 100 characters left the rest of its line, which is that line's.
+  while (line_ended_ == 0) read_line(line);
+  while (next_item() != Item::end) {
+    read_line(line);
+    if (line.text().find_first_not_of(" \t") != std::string_view::npos) return line_number_;
+  }
+  return std::nullopt;
+}
+
 }  // namespace vorndal

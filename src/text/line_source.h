@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -122,6 +123,13 @@ class LineSource {
   /// and the `line_width` bytes from their start are readable.
   template <class OnLine>
   PlainRun take_plain_lines(OnLine&& on_line);
+
+  /// Reads on from the line the latest read delivered (first the rest of it, when that read left
+  /// it) and returns the number of the first line after it that holds a character other than a
+  /// space or a tab, where reading stops; none when nothing but such characters, line ends and the
+  /// bytes the line rules drop follow, read to the end of the source. For the command line's look
+  /// past the stop line, which the scan itself never reads beyond. Throws what the stream throws.
+  std::optional<std::uint64_t> line_of_text_after();
 
   /// The number of the line the latest `read_line` or `on_line` call delivered, or of the line a
   /// piece of it belongs to: 1 plus the line ends (an LF, or a form feed that ends a line) before

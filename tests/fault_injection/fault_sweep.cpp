@@ -52,8 +52,10 @@ struct Scenario {
   std::vector<std::string> arguments = {};  // after the program name; none for the dialogue
   std::string answers = "";                 // standard input
   int complete_status = 0;                  // the status of a complete report (3 with the gate)
+  std::string complete_errors = "";         // standard error of a complete run: the gate's lines
   bool over_earlier = false;                // a named report (and summary) replaces an earlier one
   bool summary = false;                     // a summary is written beside the report
+  bool page = false;                        // a page is written beside the report and the summary
   bool fails = false;  // the run fails without a fault: a report over the table, a bad threshold
   bool summary_link_to_table = false;  // --json names a hard link to the table
 };
@@ -98,11 +100,30 @@ const Scenario scenarios[] = {
      .arguments = {"-t", "10", "-o", "R.RPT", "--json=S.JSON", "EXAMPLE.TBL"},
      .over_earlier = true,
      .summary = true},
+    {.what = "command line, report, summary and page over earlier ones",
+     .front = Front::command_line,
+     .report = Report::named,
+     .arguments = {"-t", "10", "-o", "R.RPT", "--json=S.JSON", "--html=P.HTML", "EXAMPLE.TBL"},
+     .over_earlier = true,
+     .summary = true,
+     .page = true},
     {.what = "command line, report on standard output",
      .front = Front::command_line,
      .report = Report::standard_output,
      .arguments = {"--threshold=10", "--fail-at-threshold", "EXAMPLE.TBL"},
-     .complete_status = 3},
+     .complete_status = 3,
+     .complete_errors = "vorndal-filter: 4 routines at or above 10\n"},
+    {.what = "command line, against a baseline, with the gate and its warnings",
+     .front = Front::command_line,
+     .report = Report::named,
+     .arguments = {"-t", "10", "-o", "R.RPT", "--baseline=BASE.JSON", "--fail-at-threshold", "-w",
+                   "EXAMPLE.TBL"},
+     .complete_status = 3,
+     .complete_errors = "EXAMPLE.TBL:6: warning: parse_expr (parser.c) has complexity 14, "
+                        "threshold 10, baseline 12\n"
+                        "vorndal-filter: 1 routine at or above 10 new or worse than the baseline: "
+                        "0 new, 1 worse\n",
+     .over_earlier = true},
     {.what = "command line, -o a link to the table",
      .front = Front::command_line,
      .report = Report::link_to_table,
@@ -215,6 +236,19 @@ const std::map<std::string, std::string> others_files = {
     {"TEMPAB$$.$$$", "another one's\r\n"},
 };
 const std::string summary_name = "S.JSON";
+// The baseline of the scenario that compares: the example's rows, parse_expr at 12 where the table
+// has 14.
+const std::string baseline_name = "BASE.JSON";
+const std::string baseline_bytes =
+    "{\"version\": 2, \"threshold\": 10, \"rows\": [\n"
+    " {\"line\": 6, \"file\": \"parser\", \"ext\": \"c\", \"routine\": \"parse_expr\", "
+    "\"complexity\": 12},\n"
+    " {\"line\": 8, \"file\": \"parser\", \"ext\": \"c\", \"routine\": \"parse_stmt\", "
+    "\"complexity\": 57},\n"
+    " {\"line\": 10, \"file\": \"lexer\", \"ext\": \"c\", \"routine\": \"next_token\", "
+    "\"complexity\": 123},\n"
+    " {\"line\": 12, \"file\": \"lexer\", \"ext\": \"c\", \"routine\": \"read_ident\", "
+    "\"complexity\": 10}]}\n";
 // Earlier outputs longer than the complete ones, so that a new output written over one without
 // emptying it first shows the old one's tail.
 const std::string earlier_report = [] {
@@ -224,6 +258,8 @@ const std::string earlier_report = [] {
 }();
 const std::string earlier_summary =
     "{\"an earlier summary\": \"" + std::string(4000, '-') + "\"}\n";
+const std::string page_name = "P.HTML";
+const std::string earlier_page = "<p>an earlier page</p>\n" + std::string(20000, '-') + "\n";
 
 struct Outcome {
   bool hung = false;
@@ -247,6 +283,7 @@ void write_file(const fs::path& path, const std::string& bytes) {
 void prepare(const ScratchDir& dir, const Scenario& scenario) {
   write_file(dir.path() / table_name, table_bytes);
   for (const auto& [name, bytes] : others_files) write_file(dir.path() / name, bytes);
+  write_file(dir.path() / baseline_name, baseline_bytes);
   if (scenario.report == Report::link_to_table) {
     fs::create_symlink(table_name, dir.path() / link_name);
   }
@@ -256,6 +293,7 @@ void prepare(const ScratchDir& dir, const Scenario& scenario) {
   if (scenario.over_earlier) {
     write_file(dir.path() / report_name, earlier_report);
     if (scenario.summary) write_file(dir.path() / summary_name, earlier_summary);
+    if (scenario.page) write_file(dir.path() / page_name, earlier_page);
   }
 }
 
@@ -424,11 +462,16 @@ std::map<std::pair<std::string, std::string>, unsigned long> counts_of(const std
   return counts;
 }
 
-// What went wrong in a run, or nothing when everything held. `complete_summary` is the summary of
-// the run without a fault, for a scenario that writes one.
+// The summary and the page of a run without a fault, for a scenario that writes them.
+struct CompleteOutputs {
+  std::string summary;
+  std::string page;
+};
+
+// What went wrong in a run, or nothing when everything held.
 std::vector<std::string> violations(const Scenario& scenario, const Fault* fault,
                                     const Outcome& outcome, const ScratchDir& dir,
-                                    const std::string& complete_summary) {
+                                    const CompleteOutputs& complete_outputs) {
   std::vector<std::string> found;
   const auto fail = [&](std::string text) { found.push_back(std::move(text)); };
   if (outcome.hung) fail("no end within the time limit");
@@ -469,7 +512,11 @@ std::vector<std::string> violations(const Scenario& scenario, const Fault* fault
     const bool cut = fault != nullptr && fault->kind == "write" &&
                      told.find('\n') == std::string::npos &&
                      (is_prefix(told, prefix) || told.starts_with(prefix));
-    if (status == 2 ? !(whole || cut) : !told.empty()) {
+    // A complete run tells the gate's lines, unless the writes that would tell them fail.
+    const bool gate_told =
+        told == scenario.complete_errors ||
+        (fault != nullptr && fault->kind == "write" && is_prefix(told, scenario.complete_errors));
+    if (status == 2 ? !(whole || cut) : complete ? !gate_told : !told.empty()) {
       fail("standard error holds \"" + outcome.errors + "\"");
     }
     // Every call swept here concerns a file, which the diagnostic names before the call.
@@ -495,6 +542,7 @@ std::vector<std::string> violations(const Scenario& scenario, const Fault* fault
     return bytes;
   };
   if (take(table_name) != table_bytes) fail("the table changed or went");
+  if (take(baseline_name) != baseline_bytes) fail("the baseline changed or went");
   for (const auto& [name, bytes] : others_files) {
     if (take(name) != bytes) fail("someone else's " + name + " changed or went");
   }
@@ -504,20 +552,47 @@ std::vector<std::string> violations(const Scenario& scenario, const Fault* fault
   if (scenario.summary_link_to_table && take(summary_link_name) != table_bytes) {
     fail("the hard link to the table changed or went");
   }
-  // The command line keeps the earlier report under a temporary name while it puts the outputs in
-  // place. A failed run leaves it there only when the report could not be put back, or the kept
-  // file could not be removed once every output was in place, and then names it.
-  bool earlier_report_kept = false;
+  // The command line keeps each earlier output but the last under a temporary name while it puts
+  // the outputs in place. A failed run leaves one there only when it could not be put back, or the
+  // kept file could not be removed once every output was in place, and then names it.
+  struct NamedOutput {
+    const std::string& name;
+    const std::string& complete_bytes;
+    const std::string& earlier_bytes;
+    std::string what;
+  };
+  std::vector<NamedOutput> outputs;
+  if (scenario.report == Report::named) {
+    outputs.push_back({report_name, complete_report, earlier_report, "report"});
+  }
+  if (scenario.summary) {
+    outputs.push_back({summary_name, complete_outputs.summary, earlier_summary, "summary"});
+  }
+  if (scenario.page) outputs.push_back({page_name, complete_outputs.page, earlier_page, "page"});
+  std::set<std::string> kept;  // the outputs whose earlier file a failed run names and leaves
   if (scenario.front == Front::command_line && status == 2) {
-    for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
-      if (entry->first.starts_with("." + report_name + ".") && entry->second == earlier_report &&
-          outcome.errors.find("'./" + entry->first + "'") != std::string::npos) {
-        earlier_report_kept = true;
-        entries.erase(entry);
-        break;
+    for (const NamedOutput& output : outputs) {
+      for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
+        if (entry->first.starts_with("." + output.name + ".") &&
+            entry->second == output.earlier_bytes &&
+            outcome.errors.find("'./" + entry->first + "'") != std::string::npos) {
+          kept.insert(output.name);
+          entries.erase(entry);
+          break;
+        }
       }
     }
   }
+  // Every output in place, with an earlier one still kept beside them.
+  const bool all_in_place =
+      !kept.empty() && std::all_of(outputs.begin(), outputs.end(), [&](const NamedOutput& output) {
+        const auto entry = entries.find(output.name);
+        return entry != entries.end() && entry->second == output.complete_bytes;
+      });
+  // A new output stands, short of a complete run, only where its earlier one is kept.
+  const auto may_be_new = [&](const std::string& name) {
+    return all_in_place || kept.count(name) > 0;
+  };
   if (scenario.report == Report::named) {
     const std::optional<std::string> report = take(report_name);
     if (scenario.front == Front::dialogue) {
@@ -530,21 +605,24 @@ std::vector<std::string> violations(const Scenario& scenario, const Fault* fault
       if (!held) fail("the report is neither complete nor a prefix, nor the earlier one");
     } else if (complete ? report != complete_report
                         : report != earlier_report &&
-                              !(earlier_report_kept && report == complete_report)) {
+                              !(may_be_new(report_name) && report == complete_report)) {
       fail(complete ? "the report is not complete" : "the earlier report changed");
     }
   }
+  const auto beside = [&](const std::string& name, const std::string& complete_bytes,
+                          const std::string& earlier_bytes, const std::string& what) {
+    const std::optional<std::string> bytes = take(name);
+    const bool held = complete
+                          ? bytes == complete_bytes
+                          : bytes == earlier_bytes || (may_be_new(name) && bytes == complete_bytes);
+    if (!held) {
+      fail(complete ? "the " + what + " is not complete" : "the earlier " + what + " changed");
+    }
+  };
   if (scenario.summary) {
-    // The report is renamed into place first, then the summary: a failed run leaves both earlier
-    // ones, but for a run that ends with both in place and the earlier report kept beside them.
-    const std::optional<std::string> summary = take(summary_name);
-    const bool all_in_place =
-        earlier_report_kept && read_file(dir.path() / report_name) == complete_report;
-    const bool held =
-        complete ? summary == complete_summary
-                 : summary == earlier_summary || (all_in_place && summary == complete_summary);
-    if (!held) fail(complete ? "the summary is not complete" : "the earlier summary changed");
+    beside(summary_name, complete_outputs.summary, earlier_summary, "summary");
   }
+  if (scenario.page) beside(page_name, complete_outputs.page, earlier_page, "page");
   // A temporary report stays only when every try at removing it failed and the run said so: a
   // removal that fails once is tried again.
   const std::set<std::string> unlink_failed = failed_unlinks(outcome.log);
@@ -581,17 +659,24 @@ int sweep() {
   std::vector<Case> cases;
   std::vector<std::string> problems;
   std::map<const Scenario*, Outcome> unfaulted;
-  std::map<const Scenario*, std::string> summaries;  // of the runs without a fault
+  std::map<const Scenario*, CompleteOutputs> completes;  // of the runs without a fault
   for (const Scenario& scenario : scenarios) {
     const ScratchDir dir;
     prepare(dir, scenario);
     const Case counting{.scenario = &scenario};
     const Outcome& outcome = unfaulted[&scenario] = run(dir, counting);
+    CompleteOutputs& complete = completes[&scenario];
     if (scenario.summary) {
-      summaries[&scenario] = read_file(dir.path() / summary_name);
-      if (summaries[&scenario].empty()) problems.push_back(describe(counting) + ": no summary");
+      complete.summary = read_file(dir.path() / summary_name);
+      if (complete.summary.empty()) problems.push_back(describe(counting) + ": no summary");
     }
-    for (const std::string& v : violations(scenario, nullptr, outcome, dir, summaries[&scenario])) {
+    if (scenario.page) {
+      complete.page = read_file(dir.path() / page_name);
+      if (!complete.page.ends_with("</html>\n")) {
+        problems.push_back(describe(counting) + ": no complete page");
+      }
+    }
+    for (const std::string& v : violations(scenario, nullptr, outcome, dir, complete)) {
       problems.push_back(describe(counting) + ": " + v);
     }
     if (outcome.status != (scenario.fails ? 2 : scenario.complete_status)) {
@@ -649,7 +734,7 @@ int sweep() {
         prepare(dir, *c.scenario);
         const Outcome outcome = run(dir, c);
         found = violations(*c.scenario, c.fault ? &*c.fault : nullptr, outcome, dir,
-                           summaries.at(c.scenario));
+                           completes.at(c.scenario));
         if (c.must_match != nullptr &&
             (outcome.status != c.must_match->status || outcome.output != c.must_match->output ||
              outcome.errors != c.must_match->errors)) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,17 +19,19 @@ namespace vorndal {
 struct ScanRecord {
   /// One event of the scan, with the line as told.
   struct Seen {
-    enum class Kind { source_file, at_or_above, counted } kind;
+    enum class Kind { heading, source_file, at_or_above, counted, stop } kind;
     std::uint64_t line_number;
-    std::string text;
-    Integer complexity;  // 0 for a source-file line
+    std::string text;    // empty for a heading line and the stop line
+    Integer complexity;  // 0 but for a routine row
     bool operator==(const Seen&) const = default;
   };
 
   std::string report;
   ComplexityProfile profile;
   std::uint64_t line_number = 0;  // the source's line number after the scan
-  std::string failure;            // empty, or the failure kind with BadNumber's text, and its place
+  /// After a scan that ended at the stop line, where the line source finds text after it.
+  std::optional<std::uint64_t> text_after;
+  std::string failure;  // empty, or the failure kind with BadNumber's text, and its place
   std::vector<Seen> seen;
 
   bool operator==(const ScanRecord& other) const;
@@ -47,7 +50,7 @@ struct ScanSetup {
 };
 
 /// Scans `table` with `threshold` as `setup` says, into a text report and a recorder of events,
-/// and records what the scan gives.
+/// and records what the scan gives and, after a stop line, what the line source finds past it.
 ScanRecord record_scan(std::string_view table, Integer threshold, const ScanSetup& setup);
 
 }  // namespace vorndal

@@ -21,7 +21,9 @@ TableFindings table_findings(std::string_view table, Integer threshold) {
         findings.rows.push_back(
             routine_record(seen.line_number, seen.text, seen.complexity, latest));
         break;
+      case ScanRecord::Seen::Kind::heading:
       case ScanRecord::Seen::Kind::counted:
+      case ScanRecord::Seen::Kind::stop:
         break;
     }
   }

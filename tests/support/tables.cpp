@@ -2,6 +2,10 @@
 
 namespace vorndal {
 
+std::string heading() {
+  return "FILE NAME            EXT   PDIR  STMT   NCNB    BLK   TEXT   TOTAL BLK CMT\r\n";
+}
+
 std::string row(std::string_view name, std::string_view complexity) {
   std::string line = "  " + std::string(name);
   line.resize(16, ' ');
@@ -20,8 +24,7 @@ std::string page_break(std::string line) {
 }
 
 std::string rough_table() {
-  return "FILE NAME            EXT   PDIR  STMT   NCNB    BLK   TEXT   TOTAL BLK CMT\r\n"
-         "\r\n"
+  return heading() + "\r\n" +
          "alpha                c        4   118    164     21     37     222   9  17" +
          std::string(60, '#') + "\r\n" +
          "  global/file     0    0       6   10     10      0      4      14  0  29\r\n" +

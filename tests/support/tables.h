@@ -7,6 +7,10 @@
 
 namespace vorndal {
 
+/// The column heading line of a C table ("FILE NAME" at positions 1..9), ended by CR LF: what makes
+/// a table one for the command line.
+std::string heading();
+
 /// A routine row named `name` (positions 3..16, cut to 14 characters) of complexity `complexity`
 /// (positions 17..19, three characters), ended by CR LF.
 std::string row(std::string_view name, std::string_view complexity);
