@@ -94,15 +94,6 @@ int plain_digits(std::string_view text) {
   return static_cast<Integer>(negative ? -magnitude : magnitude);
 }
 
-}  // namespace
-
-Integer to_integer(std::string_view text) {
-  if (const int value = plain_digits(text); value >= 0) return static_cast<Integer>(value);
-  return read_number(text);
-}
-
-namespace {
-
 template <class Number>
 void write_right_justified(Output& out, Number value, int width) {
   char digits[24];
@@ -113,6 +104,11 @@ void write_right_justified(Output& out, Number value, int width) {
 }
 
 }  // namespace
+
+Integer to_integer(std::string_view text) {
+  if (const int value = plain_digits(text); value >= 0) return static_cast<Integer>(value);
+  return read_number(text);
+}
 
 void write_integer(Output& out, Integer value, int width) {
   write_right_justified(out, value, width);
