@@ -31,7 +31,7 @@ struct ScanRecord {
   std::uint64_t line_number = 0;  // the source's line number after the scan
   /// After a scan that ended at the stop line, where the line source finds text after it.
   std::optional<std::uint64_t> text_after;
-  std::string failure;            // empty, or the failure kind with BadNumber's text, and its place
+  std::string failure;  // empty, or the failure kind with BadNumber's text, and its place
   std::vector<Seen> seen;
 
   bool operator==(const ScanRecord& other) const;
