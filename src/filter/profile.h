@@ -18,7 +18,6 @@ namespace vorndal {
 /// (1..5), index 11 is range 12 (101 and more).
 template <class Counter>
 struct BasicComplexityProfile {
-  using CounterType = Counter;
   Counter module_count = 0;
   std::array<Counter, 12> counters{};
 };

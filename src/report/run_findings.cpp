@@ -14,7 +14,8 @@ constexpr std::size_t name_positions = 24;
 
 void RunFindings::source_file(std::uint64_t line_number, std::string_view text) {
   if (keep_ == Keep::count) return;
-  latest_line_.emplace(text.substr(0, std::min(text.size(), name_positions)));
+  have_latest_ = true;
+  latest_line_.assign(text.substr(0, std::min(text.size(), name_positions)));
   latest_name_.reset();
   if (keep_ == Keep::rows_and_files) {
     SourceFileName name = source_file_name(text);
@@ -27,7 +28,7 @@ void RunFindings::routine_at_or_above(std::uint64_t line_number, std::string_vie
                                       Integer complexity) {
   ++at_or_above_;
   if (keep_ == Keep::count) return;
-  if (latest_line_ && !latest_name_) latest_name_ = source_file_name(*latest_line_);
+  if (have_latest_ && !latest_name_) latest_name_ = source_file_name(latest_line_);
   rows_.push_back(routine_record(line_number, text, complexity, latest_name_));
   if (keep_ == Keep::rows_and_files && !files_.empty()) ++files_.back().at_or_above;
 }

@@ -53,9 +53,11 @@ class RunFindings final : public ScanReceiver {
   std::uint64_t at_or_above_ = 0;
   std::vector<RoutineRecord> rows_;
   std::vector<SourceFileRecord> files_;
-  // The latest source-file line's first positions, named only when a row needs its names, so that
-  // a table of many files and few rows pays little for them.
-  std::optional<std::string> latest_line_;
+  // The latest source-file line's first positions (its storage kept from line to line), named
+  // only when a row needs its names, so that a table of many files and few rows pays little for
+  // them.
+  bool have_latest_ = false;
+  std::string latest_line_;
   std::optional<SourceFileName> latest_name_;
 };
 

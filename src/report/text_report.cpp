@@ -13,6 +13,20 @@ constexpr std::string_view range_labels[12] = {
     "  46 ... 50            ", "  51 ... 100           ", " 101 .......           ",
 };
 
+template <class Counter>
+void write_any_profile(Output& out_file, const BasicComplexityProfile<Counter>& profile) {
+  out_file.put("Complexity Profile:   ");
+  write_integer(out_file, profile.module_count, 8);
+  out_file.line(" Modules");
+  out_file.empty_lines(1);
+  out_file.line("Complexity Range       Count ");
+  for (int i = 0; i < 12; ++i) {
+    out_file.put(range_labels[i]);
+    write_integer(out_file, profile.counters[i], 4);
+    out_file.end_line();
+  }
+}
+
 }  // namespace
 
 void write_preamble(Output& out_file, SourceLanguage language, Integer threshold) {
@@ -43,24 +57,6 @@ void write_closing_note(Output& out_file) {
   out_file.line("     [ subroutines with complexities at or above the threshold. ]");
   out_file.empty_lines(3);
 }
-
-namespace {
-
-template <class Counter>
-void write_any_profile(Output& out_file, const BasicComplexityProfile<Counter>& profile) {
-  out_file.put("Complexity Profile:   ");
-  write_integer(out_file, profile.module_count, 8);
-  out_file.line(" Modules");
-  out_file.empty_lines(1);
-  out_file.line("Complexity Range       Count ");
-  for (int i = 0; i < 12; ++i) {
-    out_file.put(range_labels[i]);
-    write_integer(out_file, profile.counters[i], 4);
-    out_file.end_line();
-  }
-}
-
-}  // namespace
 
 void write_profile(Output& out_file, const ComplexityProfile& profile) {
   write_any_profile(out_file, profile);

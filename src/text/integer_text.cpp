@@ -95,6 +95,15 @@ int plain_digits(std::string_view text) {
   return static_cast<Integer>(negative ? -magnitude : magnitude);
 }
 
+template <class Number>
+void write_right_justified(Output& out, Number value, int width) {
+  char digits[24];
+  const auto done = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  const int length = static_cast<int>(done - digits);
+  for (int pad = length; pad < width; ++pad) out.put(" ");
+  out.put(std::string_view(digits, length));
+}
+
 }  // namespace
 
 Integer to_integer(std::string_view text) {
@@ -106,19 +115,6 @@ Integer to_whole_integer(std::string_view text) {
   if (const int value = plain_digits(text); value >= 0) return static_cast<Integer>(value);
   return read_number(text, true);
 }
-
-namespace {
-
-template <class Number>
-void write_right_justified(Output& out, Number value, int width) {
-  char digits[24];
-  const auto done = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  const int length = static_cast<int>(done - digits);
-  for (int pad = length; pad < width; ++pad) out.put(" ");
-  out.put(std::string_view(digits, length));
-}
-
-}  // namespace
 
 void write_integer(Output& out, Integer value, int width) {
   write_right_justified(out, value, width);
