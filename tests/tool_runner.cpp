@@ -87,7 +87,6 @@ ChildPlan plan_child(const ScratchDir& dir, const ScratchDir& io, const Invocati
           out_fd = ::open("/dev/full", O_WRONLY);
           break;
         case Console::closed_pipe:
-          ::close(closed_pipe[0]);
           out_fd = closed_pipe[1];
           break;
       }
@@ -127,16 +126,15 @@ ChildPlan plan_child(const ScratchDir& dir, const ScratchDir& io, const Invocati
 pid_t start_tool(const ScratchDir& dir, const ScratchDir& io, const Invocation& invocation) {
   const ChildPlan plan = plan_child(dir, io, invocation);
   int closed_pipe[2] = {-1, -1};
-  if (invocation.console == Console::closed_pipe && ::pipe(closed_pipe) != 0) {
-    throw std::runtime_error("pipe");
+  if (invocation.console == Console::closed_pipe) {
+    if (::pipe(closed_pipe) != 0) throw std::runtime_error("pipe");
+    // The reading end goes before the child starts, so that no copy of it lets a write through.
+    ::close(closed_pipe[0]);
   }
   const pid_t child = ::fork();
   if (child < 0) throw std::runtime_error("fork");
   if (child == 0) become_tool(plan, invocation, closed_pipe);
-  if (closed_pipe[0] >= 0) {
-    ::close(closed_pipe[0]);
-    ::close(closed_pipe[1]);
-  }
+  if (closed_pipe[1] >= 0) ::close(closed_pipe[1]);
   return child;
 }
 
