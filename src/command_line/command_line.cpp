@@ -326,9 +326,11 @@ std::string baseline_description(const std::string& name) {
 
 // Reads the baseline the command names, whole, and checks that this run can be compared with it,
 // before the table is opened and any output is created, so that a refusal leaves every file as it
-// was. Nothing without --baseline. Throws Refusal, BadBaseline and what reading throws.
+// was. Nothing without --baseline. Sets `file_identity` to a named baseline's, so that no output
+// replaces it. Throws Refusal, BadBaseline and what reading throws.
 std::optional<Baseline> read_baseline_file(const CommandLine& command,
-                                           const FileIdentity& standard_input) {
+                                           const FileIdentity& standard_input,
+                                           FileIdentity& file_identity) {
   if (!command.baseline) return std::nullopt;
   const std::string& name = *command.baseline;
   const std::string label = baseline_label(name);
@@ -339,6 +341,7 @@ std::optional<Baseline> read_baseline_file(const CommandLine& command,
   } else {
     file = open_for_reading(name.c_str(), identity);
     if (!file.is_open()) throw Refusal(cannot("open " + baseline_description(name), errno));
+    file_identity = identity;
   }
   std::string text;
   {
@@ -424,11 +427,14 @@ int make_report(CommandLineRun& run) {
   const std::vector<OutputTarget> targets =
       locate_outputs(requested_outputs(command), *run.streams);
   const FileIdentity& standard_input = run.streams->identity(STDIN_FILENO);
-  const std::optional<Baseline> baseline = read_baseline_file(command, standard_input);
+  FileIdentity baseline_identity;
+  const std::optional<Baseline> baseline =
+      read_baseline_file(command, standard_input, baseline_identity);
   FileIdentity table_identity;
   run.table_file = open_table(command, standard_input, table_identity);
 
-  const ProtectedFiles protected_files{.table = table_identity, .standard_input = standard_input};
+  const ProtectedFiles protected_files{
+      .table = table_identity, .standard_input = standard_input, .baseline = baseline_identity};
   run.outputs.open(targets, protected_files, output_capacity);
   run.report = run.outputs.find("report");
   run.summary = run.outputs.find("summary");

@@ -199,6 +199,8 @@ void refuse_protected(const FileIdentity& output, const ProtectedFiles& protecte
   if (protection == Protection::standard_input) {
     throw Refusal(description + " is the file standard input reads from");
   }
+  // Read already, but replacing it would lose the earlier run that later runs compare with.
+  if (protection == Protection::baseline) throw Refusal(description + " is the baseline itself");
 }
 
 // Opens an existing file that is not a regular one for writing as it is. A FIFO without a reader

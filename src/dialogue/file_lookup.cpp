@@ -128,6 +128,7 @@ File create_report(const FileName& name, const TableFile& table, const FileIdent
       throw FileRefused("report is the table file", 0, place);
     case Protection::standard_input:
       throw FileRefused("report is the file standard input reads", 0, place);
+    case Protection::baseline:  // the dialogue compares with none
     case Protection::none:
       break;
   }

@@ -10,6 +10,9 @@ Protection protection_of(const FileIdentity& output, const ProtectedFiles& prote
       output.same_file(protected_files.standard_input)) {
     return Protection::standard_input;
   }
+  if (protected_files.baseline.mode != 0 && output.same_file(protected_files.baseline)) {
+    return Protection::baseline;
+  }
   return Protection::none;
 }
 
