@@ -222,6 +222,20 @@ class PageWriter {
     put("</td>");
   }
 
+  /// Opens the row of a routine (this run's or a gone one's) with its table line as data, and
+  /// writes its first cells: file, routine and complexity.
+  template <class Row>
+  void start_routine_row(const Row& row) {
+    put("<tr data-line=\"");
+    put_number(row.line);
+    put("\">");
+    put_file_cell(row.file, row.ext);
+    put("<td>");
+    put_text(row.routine);
+    put("</td>");
+    put_number_cell(row.complexity);
+  }
+
  private:
   Output& out_;
   std::string text_;  // the latest escaped name, kept for its capacity
@@ -468,14 +482,7 @@ void write_routines(PageWriter& page, const PageData& data) {
       highest_first(data.routines, [](const RoutineRecord& row) { return row.complexity; });
   for (const std::size_t index : shown(order)) {
     const RoutineRecord& row = data.routines[index];
-    page.put("<tr data-line=\"");
-    page.put_number(row.line);
-    page.put("\">");
-    page.put_file_cell(row.file, row.ext);
-    page.put("<td>");
-    page.put_text(row.routine);
-    page.put("</td>");
-    page.put_number_cell(row.complexity);
+    page.start_routine_row(row);
     if (comparison) {
       const RowComparison& change = comparison->rows[index];
       // Sorted from the highest, a click puts the new first and the better last.
@@ -595,14 +602,7 @@ void write_gone(PageWriter& page, const PageComparison& comparison) {
       highest_first(comparison.gone, [](const GoneRow& row) { return row.complexity; });
   for (const std::size_t index : shown(order)) {
     const GoneRow& row = comparison.gone[index];
-    page.put("<tr data-line=\"");
-    page.put_number(row.line);
-    page.put("\">");
-    page.put_file_cell(row.file, row.ext);
-    page.put("<td>");
-    page.put_text(row.routine);
-    page.put("</td>");
-    page.put_number_cell(row.complexity);
+    page.start_routine_row(row);
     page.put_number_cell(row.line);
     page.put("</tr>\n");
   }
