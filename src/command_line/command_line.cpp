@@ -609,6 +609,16 @@ std::optional<std::string> output_named(const CommandLine& command, const std::s
   return std::nullopt;
 }
 
+// How a diagnostic names the input a failure's file is, from the name the failure carries:
+// "table 'big.tbl'", "baseline on standard input"; nothing when the file is no input.
+std::optional<std::string> input_named(const CommandLine& command, const std::string& file) {
+  if (file == table_label(command)) return table_description(command);
+  if (command.baseline && file == baseline_label(*command.baseline)) {
+    return baseline_description(*command.baseline);
+  }
+  return std::nullopt;
+}
+
 // The one handler: called from within a catch block, it turns the failure being handled into its
 // diagnostic on standard error and returns how the run ends. It only words what the failure
 // carries: the file it concerns, with the line for the table, and what went wrong. An interrupt
@@ -645,10 +655,8 @@ Ending handle_failure(const CommandLineRun& run) {
   } catch (const BadBaseline& bad) {
     tell(baseline_diagnostic(bad));
   } catch (const ReadError& error) {
-    if (error.place().file == table_label(command)) {
-      tell(cannot("read " + table_description(command), error.error_number()));
-    } else if (command.baseline && error.place().file == baseline_label(*command.baseline)) {
-      tell(cannot("read " + baseline_description(*command.baseline), error.error_number()));
+    if (const std::optional<std::string> input = input_named(command, error.place().file)) {
+      tell(cannot("read " + *input, error.error_number()));
     } else {
       tell(place_prefix(error.place()) + error.what());
     }
@@ -656,13 +664,11 @@ Ending handle_failure(const CommandLineRun& run) {
     if (error.error_number() == EPIPE && !run.signals.broken_pipe_ignored) {
       return Ending{.status = exit_failed, .signal = SIGPIPE};
     }
-    // The table is never written: a write error placed at it is the failure of its close.
+    // The inputs are never written: a write error placed at one is the failure of its close.
     if (const std::optional<std::string> output = output_named(command, error.place().file)) {
       tell(cannot("write " + *output, error.error_number()));
-    } else if (error.place().file == table_label(command)) {
-      tell(cannot("close " + table_description(command), error.error_number()));
-    } else if (command.baseline && error.place().file == baseline_label(*command.baseline)) {
-      tell(cannot("close " + baseline_description(*command.baseline), error.error_number()));
+    } else if (const std::optional<std::string> input = input_named(command, error.place().file)) {
+      tell(cannot("close " + *input, error.error_number()));
     } else {
       tell(place_prefix(error.place()) + error.what());
     }
