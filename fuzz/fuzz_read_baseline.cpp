@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     record.complexity = row.complexity;
     rows.push_back(record);
   }
-  const vorndal::Comparison comparison = vorndal::compare(rows, baseline.threshold, baseline);
+  const vorndal::ComparisonResult comparison = vorndal::compare(rows, baseline.threshold, baseline);
   if (comparison.counts.same != rows.size() || !comparison.gone.empty()) std::abort();
   return 0;
 }

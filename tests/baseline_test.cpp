@@ -218,7 +218,7 @@ struct Compared {
 
 Compared compared(const std::string& table, Integer threshold, const std::string& baseline_text) {
   const TableFindings findings = table_findings(table, threshold);
-  const Comparison comparison =
+  const ComparisonResult comparison =
       compare(findings.rows, threshold, read_baseline(baseline_text, "base.json"));
   Compared result{.changes = {}, .counts = comparison.counts, .gone = {}};
   for (const RowComparison& each : comparison.rows) result.changes.push_back(each.change);
@@ -336,7 +336,7 @@ TEST(Baseline, GoneRowsAreThoseAtOrAboveThisRunsThreshold) {
   EXPECT_EQ(got.gone, (std::vector<std::string>{"removed", "lowered"}));
   EXPECT_EQ(got.counts, (ComparisonCounts{.new_routines = 1, .same = 1, .gone = 2}));
 
-  const Comparison at_5 =
+  const ComparisonResult at_5 =
       compare(table_findings(after, 5).rows, 5, read_baseline(baseline_text, "base.json"));
   EXPECT_EQ(at_5.rows[1], (RowComparison{.change = Change::better, .baseline_complexity = 30}));
   EXPECT_EQ(at_5.rows[2], (RowComparison{.change = Change::worse, .baseline_complexity = 8}));

@@ -23,12 +23,13 @@
 #include "filter/table_checks.h"
 #include "filter/table_filter.h"
 #include "report/baseline.h"
-#include "report/html_page.h"
+#include "report/comparison.h"
+#include "report/findings_sink.h"
 #include "report/routine_record.h"
 #include "report/run_findings.h"
-#include "report/summary_document.h"
 #include "report/text_report.h"
 #include "run/exit_status.h"
+#include "run/output_table.h"
 #include "run/protected_files.h"
 #include "run/report_run.h"
 #include "text/byte_stream.h"
@@ -157,9 +158,7 @@ struct CommandLineRun {
   CommandLine command;
   File table_file;  // not open when the table is standard input
   OutputFiles outputs;
-  ReplacedFile* report = nullptr;   // among the outputs
-  ReplacedFile* summary = nullptr;  // among the outputs, when asked for
-  ReplacedFile* page = nullptr;     // among the outputs, when asked for
+  ReplacedFile* report = nullptr;  // among the outputs
   LineBuffer line_buffer = blank_line;
   WideComplexityProfile profile;
 };
@@ -357,65 +356,28 @@ std::optional<Baseline> read_baseline_file(const CommandLine& command,
   return baseline;
 }
 
-// What the findings keep: the source files' records too for the page, the rows' records wherever
-// a row is named or compared, else the count.
-RunFindings::Keep findings_kept(const CommandLine& command) {
-  if (command.page) return RunFindings::Keep::rows_and_files;
-  return command.summary || command.warnings || command.baseline ? RunFindings::Keep::rows
-                                                                 : RunFindings::Keep::count;
-}
+// Tells the warnings of -w: one line for each row the gate counts, in the form compilers use, so
+// that editors and CI annotators can jump to it: "t.tbl:6: warning: parse_expr (parser.c) has
+// complexity 14, threshold 10", and against a baseline what the row had there ("baseline 12") or
+// that it is new.
+class WarningLines final : public FindingsSink {
+ public:
+  WarningLines(std::string table, Integer threshold)
+      : table_(std::move(table)), threshold_(", threshold " + std::to_string(threshold)) {}
 
-// Writes the summary of the run whole and finishes its file: `baseline` and `comparison` are both
-// given or both none.
-void write_summary(ReplacedFile& summary, const CommandLine& command, const RunFindings& findings,
-                   const WideComplexityProfile& profile, const Baseline* baseline,
-                   const Comparison* comparison) {
-  std::optional<SummaryComparison> against;
-  if (comparison) {
-    against = SummaryComparison{.file = baseline->file,
-                                .threshold = baseline->threshold,
-                                .rows = comparison->rows,
-                                .counts = comparison->counts,
-                                .gone = comparison->gone};
-  }
-  SummaryFacts facts{.tool_version = VORNDAL_VERSION,
-                     .table = command.table,
-                     .threshold = command.threshold,
-                     .language = command.language,
-                     .routines = profile.module_count,
-                     .at_or_above = findings.at_or_above(),
-                     .rows = findings.rows(),
-                     .comparison = against ? &*against : nullptr};
-  std::copy(profile.counters.begin(), profile.counters.end(), facts.range_counts.begin());
-  summary.output().put(summary_document(facts));
-  summary.finish();
-}
+  void row(const FoundRow& row) override;
+  void finish(const RunFacts& /*facts*/) override {}
+  const std::string& text() const { return text_; }
 
-// Writes the page of the run whole and finishes its file, from the findings with their files and,
-// against a baseline, the comparison: `baseline` and `comparison` are both given or both none.
-void write_page(ReplacedFile& page, const CommandLine& command, const RunFindings& findings,
-                const WideComplexityProfile& profile, const Baseline* baseline,
-                const Comparison* comparison) {
-  PageData data{.table_name = command.table,
-                .threshold = command.threshold,
-                .language = command.language,
-                .routine_count = profile.module_count,
-                .at_or_above = findings.at_or_above(),
-                .routines = findings.rows(),
-                .files = findings.files()};
-  std::copy(profile.counters.begin(), profile.counters.end(), data.ranges.begin());
-  if (comparison) {
-    data.comparison = PageComparison{.baseline_file = baseline->file,
-                                     .rows = comparison->rows,
-                                     .counts = comparison->counts,
-                                     .gone = comparison->gone};
-  }
-  write_html_page(page.output(), data);
-  page.finish();
-}
+ private:
+  std::string table_;
+  std::string threshold_;
+  std::string text_;
+};
 
-int tell_verdict(const CommandLine& command, const RunFindings& findings,
-                 const Comparison* comparison, std::optional<std::uint64_t> text_after);
+int tell_verdict(const CommandLine& command, std::uint64_t at_or_above,
+                 const Comparison* comparison, const std::string& warnings,
+                 std::optional<std::uint64_t> text_after);
 
 // The report, then the summary and the page: everything written before anything is put in place,
 // so that a run that fails anywhere before leaves every existing file as it was; the outputs are
@@ -437,43 +399,65 @@ int make_report(CommandLineRun& run) {
       .table = table_identity, .standard_input = standard_input, .baseline = baseline_identity};
   run.outputs.open(targets, protected_files, output_capacity);
   run.report = run.outputs.find("report");
-  run.summary = run.outputs.find("summary");
-  run.page = run.outputs.find("page");
 
-  RunFindings findings(findings_kept(command));
-  // The summary, the page, the threshold gate, its warnings and a comparison need the findings; a
-  // run that asks for none of them pays nothing.
-  RunFindings* const observer = command.summary || command.page || command.fail_at_threshold ||
-                                        command.warnings || command.baseline
-                                    ? &findings
-                                    : nullptr;
+  // Each structured output asked for is a findings sink over its file, made from its row of the
+  // output table; the warnings are one more.
+  struct Structured {
+    ReplacedFile* file;
+    std::unique_ptr<FindingsSink> sink;
+  };
+  std::vector<Structured> structured;
+  std::vector<FindingsSink*> sinks;
+  bool files = false;
+  for (const OutputKind& kind : output_kinds()) {
+    if (kind.make_sink == nullptr) continue;
+    ReplacedFile* const file = run.outputs.find(kind.role);
+    if (file == nullptr) continue;
+    structured.push_back({.file = file, .sink = kind.make_sink(file->output())});
+    sinks.push_back(structured.back().sink.get());
+    files = files || kind.needs_files;
+  }
+  std::optional<WarningLines> warnings;
+  if (command.warnings) {
+    warnings.emplace(table_label(command), command.threshold);
+    sinks.push_back(&*warnings);
+  }
+  std::optional<Comparison> comparison;
+  if (baseline) comparison.emplace(*baseline, command.threshold);
+
+  RunFindings findings(sinks, files, comparison ? &*comparison : nullptr);
+  // The outputs, the threshold gate and a comparison need the findings; a run that asks for none
+  // of them pays nothing.
+  RunFindings* const observer =
+      !sinks.empty() || command.fail_at_threshold || comparison ? &findings : nullptr;
   const std::string label = table_label(command);
   TableChecks checks(label);
   std::optional<std::uint64_t> text_after;
+  const ReportSettings settings{
+      .threshold = command.threshold, .language = command.language, .title_name = command.table};
   {
     FdStream table_bytes(run.table_file.is_open() ? run.table_file.fd() : STDIN_FILENO,
                          may_block(table_identity), label);
     LineSource table(table_bytes, table_block, label);
-    const ReportSettings settings{
-        .threshold = command.threshold, .language = command.language, .title_name = command.table};
     write_report(table, run.report->output(), settings, run.line_buffer, run.profile, checks,
                  observer);
     // The scan reads nothing past the stop line; what follows is looked at only to warn of it.
     if (checks.stop_line_at()) text_after = table.line_of_text_after();
   }
-  std::optional<Comparison> comparison;
-  if (baseline) comparison = compare(findings.rows(), command.threshold, *baseline);
-
+  findings.tell_gone();
   run.report->finish();
-  const Baseline* const against = baseline ? &*baseline : nullptr;
   const Comparison* const compared = comparison ? &*comparison : nullptr;
-  if (run.summary) write_summary(*run.summary, command, findings, run.profile, against, compared);
-  if (run.page) write_page(*run.page, command, findings, run.profile, against, compared);
+  const RunFacts facts = run_facts(settings, VORNDAL_VERSION, run.profile, findings, compared);
+  for (Structured& output : structured) {
+    output.sink->finish(facts);
+    output.file->finish();
+  }
   // The table is closed before anything is renamed, so that a failure there leaves every
   // existing file as it was.
   run.table_file.close(table_label(command));
   run.outputs.put_in_place();
-  return tell_verdict(command, findings, compared, text_after);
+  return tell_verdict(command, findings.at_or_above(), compared,
+                      warnings ? warnings->text() : std::string(), text_after);
 }
 
 // Writes help or version text (`what`) to standard output, unless that was closed.
@@ -533,38 +517,28 @@ std::string routines(std::uint64_t count) {
 
 // The routine rows the gate counts: every one at or above the threshold or, against a baseline,
 // the new and the worse ones.
-bool gate_counts(const Comparison* comparison, std::size_t row) {
+bool gate_counts(const RowComparison* comparison) {
   if (comparison == nullptr) return true;
-  const Change change = comparison->rows[row].change;
-  return change == Change::new_routine || change == Change::worse;
+  return comparison->change == Change::new_routine || comparison->change == Change::worse;
 }
 
-// One line for each row the gate counts, in the form compilers use, so that editors and CI
-// annotators can jump to it: "t.tbl:6: warning: parse_expr (parser.c) has complexity 14,
-// threshold 10", and against a baseline what the row had there ("baseline 12") or that it is new.
-std::string row_warnings(const CommandLine& command, const RunFindings& findings,
-                         const Comparison* comparison) {
-  std::string text;
-  const std::string threshold = ", threshold " + std::to_string(command.threshold);
-  const std::span<const RoutineRecord> rows = findings.rows();
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (!gate_counts(comparison, i)) continue;
-    const RoutineRecord& row = rows[i];
-    text += place_prefix({.file = table_label(command), .line = row.line});
-    text += "warning: " + row.routine;
-    if (row.file) {
-      text += " (" + *row.file;
-      if (row.ext && !row.ext->empty()) text += "." + *row.ext;
-      text += ')';
-    }
-    text += " has complexity " + std::to_string(row.complexity) + threshold;
-    if (comparison) {
-      const std::optional<Integer> before = comparison->rows[i].baseline_complexity;
-      text += before ? ", baseline " + std::to_string(*before) : ", new against the baseline";
-    }
-    text += '\n';
+void WarningLines::row(const FoundRow& row) {
+  const RowComparison* const comparison = row.comparison();
+  if (!gate_counts(comparison)) return;
+  text_ += place_prefix({.file = table_, .line = row.line()});
+  text_ += "warning: ";
+  text_ += row.routine();
+  if (const std::optional<SourceFileName>& file = row.source_file()) {
+    text_ += " (" + file->file;
+    if (!file->ext.empty()) text_ += "." + file->ext;
+    text_ += ')';
   }
-  return text;
+  text_ += " has complexity " + std::to_string(row.complexity()) + threshold_;
+  if (comparison) {
+    const std::optional<Integer> before = comparison->baseline_complexity;
+    text_ += before ? ", baseline " + std::to_string(*before) : ", new against the baseline";
+  }
+  text_ += '\n';
 }
 
 // The gate's line once it trips: "4 routines at or above 10" and, against a baseline, how many of
@@ -573,8 +547,9 @@ std::string gate_line(const CommandLine& command, std::uint64_t counted,
                       const Comparison* comparison) {
   std::string line = routines(counted) + " at or above " + std::to_string(command.threshold);
   if (comparison) {
-    line += " new or worse than the baseline: " + std::to_string(comparison->counts.new_routines) +
-            " new, " + std::to_string(comparison->counts.worse) + " worse";
+    line +=
+        " new or worse than the baseline: " + std::to_string(comparison->counts().new_routines) +
+        " new, " + std::to_string(comparison->counts().worse) + " worse";
   }
   return line;
 }
@@ -582,17 +557,16 @@ std::string gate_line(const CommandLine& command, std::uint64_t counted,
 // Tells, once the run is complete and everything is in place, the warnings (-w's rows, in table
 // order, then text after the stop line at `text_after`) and the gate's line when it trips, and
 // returns the exit status.
-int tell_verdict(const CommandLine& command, const RunFindings& findings,
-                 const Comparison* comparison, std::optional<std::uint64_t> text_after) {
-  std::string told;
-  if (command.warnings) told += row_warnings(command, findings, comparison);
+int tell_verdict(const CommandLine& command, std::uint64_t at_or_above,
+                 const Comparison* comparison, const std::string& warnings,
+                 std::optional<std::uint64_t> text_after) {
+  std::string told = warnings;
   if (text_after) {
     told += "vorndal-filter: " + place_prefix({.file = table_label(command), .line = *text_after}) +
             "warning: text after the TOTALS line is not read\n";
   }
-  const std::uint64_t counted = comparison
-                                    ? comparison->counts.new_routines + comparison->counts.worse
-                                    : findings.at_or_above();
+  const std::uint64_t counted =
+      comparison ? comparison->counts().new_routines + comparison->counts().worse : at_or_above;
   const bool trips = command.fail_at_threshold && counted > 0;
   if (trips) told += "vorndal-filter: " + gate_line(command, counted, comparison) + "\n";
   if (!told.empty()) tell_text(told);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,31 @@ inline constexpr Integer top_of_range_to_100 = 100;
 inline constexpr int range_to_100 = 11;
 inline constexpr int range_above_100 = 12;
 }  // namespace profile_ranges
+
+/// One of the twelve ranges as the structured outputs name it: "1..5" up to "51..100" and "101..",
+/// with its lowest and highest complexity (none for the last, which has no top).
+struct ProfileRange {
+  std::string_view label;
+  Integer low;
+  std::optional<Integer> high;
+};
+
+/// The twelve ranges in order, index 0 being range 1. The text report keeps its own fixed layout
+/// of them.
+inline constexpr std::array<ProfileRange, 12> profile_range_table = {{
+    {"1..5", 1, 5},
+    {"6..10", 6, 10},
+    {"11..15", 11, 15},
+    {"16..20", 16, 20},
+    {"21..25", 21, 25},
+    {"26..30", 26, 30},
+    {"31..35", 31, 35},
+    {"36..40", 36, 40},
+    {"41..45", 41, 45},
+    {"46..50", 46, 50},
+    {"51..100", 51, 100},
+    {"101..", 101, std::nullopt},
+}};
 
 /// The range index 1..12 a complexity counts in, or 0 when a complexity of 0 or less is not
 /// counted. Above 100 is range 12 and 51..100 range 11; below that, ranges of five.

@@ -8,13 +8,11 @@
 #include <tuple>
 
 #include "filter/profile.h"
+#include "filter/table_layout.h"
 #include "text/integer_text.h"
 #include "text/line_source.h"
 
 namespace vorndal {
-
-/// Characters of a routine row that the report keeps: positions 1..75.
-inline constexpr std::size_t routine_row_width = 75;
 
 /// What the scan tells, in the table's order, each event ignored here. A receiver derives from it
 /// and defines, with the same signature, the events it needs; the scan calls them on the
@@ -107,9 +105,10 @@ inline bool is_blank(char c) {
 /// to the full number rules.
 [[gnu::always_inline]] inline Integer complexity_of(const LineView& line, std::string_view table,
                                                     std::uint64_t line_number) {
-  const char first = line.at(17);
-  const char middle = line.at(18);
-  const int last = line.at(19) - '0';
+  constexpr table_layout::Field field = table_layout::complexity_field;
+  const char first = line.at(field.first);
+  const char middle = line.at(field.first + 1);
+  const int last = line.at(field.last) - '0';
   if (is_digit(middle)) {
     const int tail = (middle - '0') * 10 + last;
     if (is_digit(first)) return static_cast<Integer>((first - '0') * 100 + tail);
@@ -119,7 +118,7 @@ inline bool is_blank(char c) {
     if (is_blank(middle) || middle == '+') return static_cast<Integer>(last);
     if (middle == '-') return static_cast<Integer>(-last);
   }
-  return complexity_by_number_rules(line.at(17, 3), table, line_number);
+  return complexity_by_number_rules(line.at(field.first, field.width()), table, line_number);
 }
 
 /// Classifies one line that is not the stop line and tells `receiver` what it is. Inlined into
@@ -130,7 +129,7 @@ template <class Receiver, class Counter>
                                                BasicComplexityProfile<Counter>& profile,
                                                Receiver& receiver) {
   if (line.at(1) != ' ') {
-    if (line.holds(1, "FILE NAME")) {
+    if (line.holds(1, table_layout::heading_marker)) {
       receiver.heading_line(line_number);
     } else {
       receiver.source_file(line_number, line.text());
@@ -139,8 +138,12 @@ template <class Receiver, class Counter>
   }
   // Position 19 must hold a digit: a shorter line is no routine row (and the tests below then read
   // the line's own characters).
-  if (!line.reaches(19)) return;
-  if (line.at(3) == ' ' || !is_digit(line.at(19)) || line.holds(1, "  global/file ")) return;
+  using table_layout::routine_digit;
+  if (!line.reaches(routine_digit)) return;
+  if (line.at(table_layout::routine_name_start) == ' ' || !is_digit(line.at(routine_digit)) ||
+      line.holds(1, table_layout::file_level_marker)) {
+    return;
+  }
   const Integer complexity = complexity_of(line, table, line_number);
   if (complexity >= threshold) receiver.routine_at_or_above(line_number, line.text(), complexity);
   if (count_routine(profile, complexity, table, line_number)) {
@@ -177,7 +180,7 @@ void filter_table(LineSource& in_file, LineBuffer& line_buffer, Integer threshol
   const auto handle = [&](std::string_view text, std::uint64_t line_number)
       __attribute__((always_inline)) {
     const LineView line(text);
-    if (line.holds(1, "  TOTALS")) {
+    if (line.holds(1, table_layout::stop_marker)) {
       receiver.stop_line(line_number);
       return false;
     }

@@ -427,8 +427,8 @@ void check_baseline_threshold(const Baseline& baseline, Integer threshold) {
   }
 }
 
-Comparison compare(std::span<const RoutineRecord> rows, Integer threshold,
-                   const Baseline& baseline) {
+ComparisonResult compare(std::span<const RoutineRecord> rows, Integer threshold,
+                         const Baseline& baseline) {
   check_baseline_threshold(baseline, threshold);
   constexpr std::size_t unmatched = std::numeric_limits<std::size_t>::max();
 
@@ -473,7 +473,7 @@ Comparison compare(std::span<const RoutineRecord> rows, Integer threshold,
   }
 
   std::vector<bool> taken(baseline.rows.size(), false);
-  Comparison result;
+  ComparisonResult result;
   result.rows.reserve(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     RowComparison row;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "report/routine_record.h"
-#include "report/summary_document.h"
+#include "report/summary_fields.h"
 #include "text/failure.h"
 #include "text/integer_text.h"
 
@@ -76,7 +76,7 @@ Baseline read_baseline(std::string_view text, std::string_view file);
 void check_baseline_threshold(const Baseline& baseline, Integer threshold);
 
 /// What a comparison says of this run's rows and of the baseline's.
-struct Comparison {
+struct ComparisonResult {
   std::vector<RowComparison> rows{};  // one per row of this run, in its order
   std::vector<GoneRow> gone{};        // the baseline's rows with no match, in its order
   ComparisonCounts counts{};
@@ -94,7 +94,7 @@ struct Comparison {
 /// A matched row is worse, the same or better by its complexity against the baseline's; an
 /// unmatched one is new. The baseline's rows left without a match are gone.
 /// Throws BaselineThresholdAbove when the baseline's threshold is above `threshold`.
-Comparison compare(std::span<const RoutineRecord> rows, Integer threshold,
-                   const Baseline& baseline);
+ComparisonResult compare(std::span<const RoutineRecord> rows, Integer threshold,
+                         const Baseline& baseline);
 
 }  // namespace vorndal

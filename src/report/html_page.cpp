@@ -636,4 +636,48 @@ void write_html_page(Output& out, const PageData& page) {
   writer.put("</body>\n</html>\n");
 }
 
+namespace {
+
+class PageSink final : public FindingsSink {
+ public:
+  explicit PageSink(Output& out) : out_(out) {}
+
+  void row(const FoundRow& row) override {
+    rows_.push_back(row.record());
+    if (row.comparison() != nullptr) compared_.push_back(*row.comparison());
+  }
+  void source_file(const SourceFileRecord& file) override { files_.push_back(file); }
+  void gone(const GoneRow& row) override { gone_.push_back(row); }
+  void finish(const RunFacts& facts) override {
+    PageData data{.table_name = facts.table,
+                  .threshold = facts.threshold,
+                  .language = facts.language,
+                  .routine_count = facts.routines,
+                  .ranges = facts.range_counts,
+                  .at_or_above = facts.at_or_above,
+                  .routines = rows_,
+                  .files = files_};
+    if (facts.comparison) {
+      data.comparison = PageComparison{.baseline_file = facts.comparison->baseline_file,
+                                       .rows = compared_,
+                                       .counts = facts.comparison->counts,
+                                       .gone = gone_};
+    }
+    write_html_page(out_, data);
+  }
+
+ private:
+  Output& out_;
+  std::vector<RoutineRecord> rows_;
+  std::vector<RowComparison> compared_;
+  std::vector<SourceFileRecord> files_;
+  std::vector<GoneRow> gone_;
+};
+
+}  // namespace
+
+std::unique_ptr<FindingsSink> page_sink(Output& out) {
+  return std::make_unique<PageSink>(out);
+}
+
 }  // namespace vorndal

@@ -7,12 +7,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
 
+#include "report/findings_sink.h"
 #include "report/routine_record.h"
-#include "report/text_report.h"
+#include "report/source_language.h"
 #include "text/integer_text.h"
 #include "text/output.h"
 
@@ -61,5 +63,9 @@ struct PageData {
 /// comparison's `rows` do not match `routines` one for one, before anything is written; otherwise
 /// throws what `out` throws.
 void write_html_page(Output& out, const PageData& page);
+
+/// The page as one of the run's outputs: a findings sink, told the source files too, that writes
+/// `write_html_page` of what it is told to `out` when it is finished.
+std::unique_ptr<FindingsSink> page_sink(Output& out);
 
 }  // namespace vorndal

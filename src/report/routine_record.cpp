@@ -7,35 +7,13 @@ namespace vorndal {
 
 namespace {
 
-// Positions of the name parts, counted from 1 as in the table.
-constexpr std::size_t file_first = 1;
-constexpr std::size_t file_last = 21;
-constexpr std::size_t ext_first = 22;
-constexpr std::size_t ext_last = 24;
-constexpr std::size_t routine_first = 3;
-constexpr std::size_t routine_last = 16;
-
-struct Field {
-  std::size_t first;
-  std::size_t last;
-};
-constexpr std::array<Field, column_count> column_fields = {{
-    {17, 19},
-    {20, 24},
-    {25, 32},
-    {33, 37},
-    {38, 44},
-    {45, 51},
-    {52, 58},
-    {59, 66},
-    {67, 69},
-    {70, 73},
-}};
+using table_layout::column_fields;
+using table_layout::Field;
 
 // Positions first..last of `text`, as far as `text` reaches.
-std::string_view positions(std::string_view text, std::size_t first, std::size_t last) {
-  if (first > text.size()) return {};
-  return text.substr(first - 1, last - first + 1);
+std::string_view positions(std::string_view text, Field field) {
+  if (field.first > text.size()) return {};
+  return text.substr(field.first - 1, field.width());
 }
 
 // A field of the table without its trailing spaces: those are the blanks a name is padded with.
@@ -55,8 +33,8 @@ bool is_decimal_digit(char c) {
 }  // namespace
 
 SourceFileName source_file_name(std::string_view text) {
-  return {.file = without_trailing_spaces(positions(text, file_first, file_last)),
-          .ext = without_trailing_spaces(positions(text, ext_first, ext_last))};
+  return {.file = without_trailing_spaces(positions(text, table_layout::file_name_field)),
+          .ext = without_trailing_spaces(positions(text, table_layout::extension_field))};
 }
 
 std::optional<std::int64_t> column_number(std::string_view field) {
@@ -85,15 +63,27 @@ RoutineRecord routine_record(std::uint64_t line, std::string_view row, Integer c
     record.file = latest->file;
     record.ext = latest->ext;
   }
-  record.routine = without_trailing_spaces(positions(row, routine_first, routine_last));
+  record.routine = std::string(routine_name(row));
   record.complexity = complexity;
+  record.columns = row_columns(row);
+  return record;
+}
+
+std::string_view routine_name(std::string_view row) {
+  const std::string_view text = positions(row, table_layout::routine_name_field);
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+
+RowColumns row_columns(std::string_view row) {
+  RowColumns columns{};
   for (std::size_t i = 0; i < column_count; ++i) {
     const Field field = column_fields[i];
-    const std::string_view text = positions(row, field.first, field.last);
+    const std::string_view text = positions(row, field);
     // A field the row does not reach in full ends in the blanks past the row's end.
-    if (text.size() == field.last - field.first + 1) record.columns[i] = column_number(text);
+    if (text.size() == field.width()) columns[i] = column_number(text);
   }
-  return record;
+  return columns;
 }
 
 }  // namespace vorndal

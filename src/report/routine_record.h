@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "filter/table_layout.h"
 #include "text/integer_text.h"
 
 namespace vorndal {
@@ -17,7 +18,10 @@ namespace vorndal {
 /// The numbers of a routine row under the column heading (CMP, CMP, STMTS, LOC, LOC, LOC, CMTS,
 /// LINES, %, %), at positions 17..19, 20..24, 25..32, 33..37, 38..44, 45..51, 52..58, 59..66,
 /// 67..69 and 70..73.
-inline constexpr std::size_t column_count = 10;
+inline constexpr std::size_t column_count = table_layout::column_count;
+
+/// Each column's number of a routine row, none for a field that does not read as a whole number.
+using RowColumns = std::array<std::optional<std::int64_t>, column_count>;
 
 /// A routine row at or above the threshold.
 struct RoutineRecord {
@@ -29,7 +33,7 @@ struct RoutineRecord {
   std::string routine{};  // positions 3..16, trailing spaces removed
   Integer complexity = 0;
   /// Each column's number, none for a field that does not read as a whole number.
-  std::array<std::optional<std::int64_t>, column_count> columns{};
+  RowColumns columns{};
   bool operator==(const RoutineRecord&) const = default;
 };
 
@@ -72,6 +76,14 @@ std::optional<std::int64_t> column_number(std::string_view field);
 /// complexity, read by the wider rules of the scan, is a number ("2E2" is 200).
 RoutineRecord routine_record(std::uint64_t line, std::string_view row, Integer complexity,
                              const std::optional<SourceFileName>& latest);
+
+/// The routine name of the routine row `row`: positions 3..16 without trailing spaces, a view into
+/// `row`.
+std::string_view routine_name(std::string_view row);
+
+/// The columns of the routine row `row`, each `column_number` of its field; a field the row does
+/// not reach in full is none.
+RowColumns row_columns(std::string_view row);
 
 /// How a routine row compares with its match in the baseline.
 enum class Change { new_routine, worse, same, better };

@@ -173,4 +173,49 @@ std::string summary_document(const SummaryFacts& facts) {
   return text;
 }
 
+namespace {
+
+class SummarySink final : public FindingsSink {
+ public:
+  explicit SummarySink(Output& out) : out_(out) {}
+
+  void row(const FoundRow& row) override {
+    rows_.push_back(row.record());
+    if (row.comparison() != nullptr) compared_.push_back(*row.comparison());
+  }
+  void gone(const GoneRow& row) override { gone_.push_back(row); }
+  void finish(const RunFacts& facts) override {
+    std::optional<SummaryComparison> against;
+    if (facts.comparison) {
+      against = SummaryComparison{.file = facts.comparison->baseline_file,
+                                  .threshold = facts.comparison->baseline_threshold,
+                                  .rows = compared_,
+                                  .counts = facts.comparison->counts,
+                                  .gone = gone_};
+    }
+    const SummaryFacts summary{.tool_version = facts.tool_version,
+                               .table = facts.table,
+                               .threshold = facts.threshold,
+                               .language = facts.language,
+                               .routines = facts.routines,
+                               .range_counts = facts.range_counts,
+                               .at_or_above = facts.at_or_above,
+                               .rows = rows_,
+                               .comparison = against ? &*against : nullptr};
+    out_.put(summary_document(summary));
+  }
+
+ private:
+  Output& out_;
+  std::vector<RoutineRecord> rows_;
+  std::vector<RowComparison> compared_;
+  std::vector<GoneRow> gone_;
+};
+
+}  // namespace
+
+std::unique_ptr<FindingsSink> summary_sink(Output& out) {
+  return std::make_unique<SummarySink>(out);
+}
+
 }  // namespace vorndal

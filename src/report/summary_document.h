@@ -4,18 +4,19 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "report/findings_sink.h"
 #include "report/routine_record.h"
-#include "report/text_report.h"
+#include "report/source_language.h"
+#include "report/summary_fields.h"
 #include "text/integer_text.h"
+#include "text/output.h"
 
 namespace vorndal {
-
-/// The summary version this tool writes, and the latest it reads as a baseline.
-inline constexpr unsigned summary_version = 2;
 
 /// The text a summary gives for bytes of the table (or a name the user gave): the bytes
 /// themselves when they are UTF-8 as a whole, and otherwise each byte as the Latin-1 character
@@ -59,5 +60,9 @@ struct SummaryFacts {
 /// nlohmann-json writes it, indented by two spaces a level.
 /// Precondition: a comparison has one RowComparison for each row.
 std::string summary_document(const SummaryFacts& facts);
+
+/// The summary as one of the run's outputs: a findings sink that writes `summary_document` of what
+/// it is told to `out` when it is finished.
+std::unique_ptr<FindingsSink> summary_sink(Output& out);
 
 }  // namespace vorndal

@@ -13,14 +13,12 @@
 
 #include "filter/profile.h"
 #include "filter/table_filter.h"
+#include "report/source_language.h"
 #include "text/integer_text.h"
 #include "text/line_source.h"
 #include "text/output.h"
 
 namespace vorndal {
-
-/// The language of the analysed sources; it names the third column of source-file lines.
-enum class SourceLanguage { c, ada };
 
 /// The preamble: which language and threshold this report was made with.
 void write_preamble(Output& out_file, SourceLanguage language, Integer threshold);
@@ -57,7 +55,7 @@ class TextReport : public ScanReceiver {
   }
   void routine_at_or_above(std::uint64_t /*line_number*/, std::string_view text,
                            Integer /*complexity*/) {
-    out_file_.put_padded_line<routine_row_width>(text);
+    out_file_.put_padded_line<table_layout::routine_row_width>(text);
   }
   template <class Profile>
   void table_end(const Profile& profile) {

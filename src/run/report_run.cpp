@@ -1,6 +1,9 @@
 #include "run/report_run.h"
 
+#include <algorithm>
+
 #include "filter/table_filter.h"
+#include "report/text_report.h"
 
 namespace vorndal {
 
@@ -46,6 +49,24 @@ void write_report(LineSource& table, Output& report, const ReportSettings& setti
     ScanReceivers<TableChecks, TextReport, RunFindings> outputs(checks, text, *findings);
     filter_table(table, line_buffer, settings.threshold, profile, outputs);
   }
+}
+
+RunFacts run_facts(const ReportSettings& settings, std::string_view tool_version,
+                   const WideComplexityProfile& profile, const RunFindings& findings,
+                   const Comparison* comparison) {
+  RunFacts facts{.tool_version = tool_version,
+                 .table = settings.title_name,
+                 .threshold = settings.threshold,
+                 .language = settings.language,
+                 .routines = profile.module_count,
+                 .at_or_above = findings.at_or_above()};
+  std::copy(profile.counters.begin(), profile.counters.end(), facts.range_counts.begin());
+  if (comparison != nullptr) {
+    facts.comparison = ComparisonFacts{.baseline_file = comparison->baseline().file,
+                                       .baseline_threshold = comparison->baseline().threshold,
+                                       .counts = comparison->counts()};
+  }
+  return facts;
 }
 
 }  // namespace vorndal

@@ -8,8 +8,10 @@
 
 #include "filter/profile.h"
 #include "filter/table_checks.h"
+#include "report/comparison.h"
+#include "report/run_facts.h"
 #include "report/run_findings.h"
-#include "report/text_report.h"
+#include "report/source_language.h"
 #include "text/integer_text.h"
 #include "text/line_source.h"
 #include "text/output.h"
@@ -37,5 +39,12 @@ void write_report(LineSource& table, Output& report, const ReportSettings& setti
 void write_report(LineSource& table, Output& report, const ReportSettings& settings,
                   LineBuffer& line_buffer, WideComplexityProfile& profile, TableChecks& checks,
                   RunFindings* findings);
+
+/// The facts of a command-line run whose scan is complete, for its outputs: the settings, the
+/// profile's counts, the rows at or above the threshold and, with `comparison` (finished), its
+/// counts. Refers to `settings`' texts and to `comparison`'s baseline.
+RunFacts run_facts(const ReportSettings& settings, std::string_view tool_version,
+                   const WideComplexityProfile& profile, const RunFindings& findings,
+                   const Comparison* comparison);
 
 }  // namespace vorndal
