@@ -1,6 +1,5 @@
 #include "command_line/command_line.h"
 
-#include <getopt.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "command_line/command_failures.h"
+#include "command_line/options.h"
 #include "command_line/replaced_file.h"
 #include "command_line/standard_streams.h"
 #include "filter/profile.h"
@@ -36,7 +36,6 @@
 #include "text/file_descriptor.h"
 #include "text/integer_text.h"
 #include "text/interrupts.h"
-#include "text/letter_case.h"
 #include "text/line_source.h"
 
 #ifndef VORNDAL_VERSION
@@ -51,101 +50,12 @@ constexpr std::size_t output_capacity = std::size_t{64} * 1024;
 // A baseline is read in pieces of this size.
 constexpr std::size_t baseline_block = std::size_t{64} * 1024;
 
-constexpr std::string_view help_text =
-    "Usage: vorndal-filter\n"
-    "  or:  vorndal-filter [OPTION]... TABLE\n"
-    "\n"
-    "Reads a VORNDAL table file and writes a report of its source-file lines, the routine\n"
-    "rows whose cyclomatic complexity is at or above a threshold, and a complexity profile\n"
-    "of all routines.\n"
-    "\n"
-    "With no arguments, it asks four questions on the console:\n"
-    "  1. the table file name (looked for in the current directory, then along PATH;\n"
-    "     STI: reads the table from standard input after the fourth answer)\n"
-    "  2. the report file name (nothing typed: a temporary report, removed at the end)\n"
-    "  3. the complexity threshold, a number of 0 or more\n"
-    "  4. the source language, C or Ada\n"
-    "\n"
-    "With a TABLE (- for standard input), it asks nothing and reads the options:\n"
-    "  -t, --threshold=N      the complexity threshold, a number of 0 or more (default 20)\n"
-    "  -l, --language=LANG    c or ada, in any letter case (default c)\n"
-    "  -o, --output=FILE      the report file (- or none: standard output); a file is\n"
-    "                         replaced only once the report is complete\n"
-    "      --json=FILE        also write a JSON summary of the report to FILE (- for\n"
-    "                         standard output, unless the report goes there)\n"
-    "      --html=FILE        also write an HTML page of the report, with the profile\n"
-    "                         as a chart, to FILE (- for standard output, unless\n"
-    "                         another output goes there)\n"
-    "      --baseline=FILE    compare the routine rows with FILE, the JSON summary of an\n"
-    "                         earlier run: only new and worse rows count below\n"
-    "      --fail-at-threshold\n"
-    "                         exit with 3 when the report holds a routine row (with a\n"
-    "                         baseline, a new or worse one), and say how many\n"
-    "  -w, --warnings         tell each such routine row on standard error\n"
-    "      --help             show this text and exit\n"
-    "      --version          show the version and exit\n"
-    "Names are taken as given: no PATH search, no change of letter case. A name that\n"
-    "leads to one of the process's descriptors (/dev/stdout, /dev/fd/N) is written\n"
-    "through it, as a redirection would write it. Every failure is told in one line\n"
-    "on standard error; a usage error adds a second, which points here.\n"
-    "\n"
-    "Exit status: 0 complete report, 1 interrupted, 2 failure.\n"
-    "The command line also exits with 2 for a usage error, and with 3 in place of 0\n"
-    "under --fail-at-threshold. Interrupted by SIGINT, SIGTERM or SIGHUP, it cleans\n"
-    "up and ends by that same signal; a reader that goes away ends it by SIGPIPE.\n"
-    "\n"
-    "Example: keep the report and the summary, and fail when a routine reaches 15:\n"
-    "  vorndal-filter --fail-at-threshold -t 15 -o app.rpt --json=app.json app.tbl\n";
-
 constexpr std::string_view version_text = "vorndal-filter " VORNDAL_VERSION
                                           "\n"
                                           "Copyright (C) 2026 the vorndal-filter authors\n"
                                           "License MIT: <https://opensource.org/licenses/MIT>\n";
 
 constexpr std::string_view help_hint = "Try 'vorndal-filter --help' for more information.";
-
-// Values of the long options, out of the range of characters: those with no short form, and
-// --warnings, so that an argument given to it is told as one it does not allow.
-enum LongOnly : int {
-  json_option = 256,
-  fail_option,
-  help_option,
-  version_option,
-  baseline_option,
-  warnings_option,
-  html_option
-};
-
-constexpr char short_options[] = ":t:l:o:w";  // ':' first: a missing argument returns ':'
-constexpr option long_options[] = {
-    {"threshold", required_argument, nullptr, 't'},
-    {"language", required_argument, nullptr, 'l'},
-    {"output", required_argument, nullptr, 'o'},
-    {"json", required_argument, nullptr, json_option},
-    {"html", required_argument, nullptr, html_option},
-    {"fail-at-threshold", no_argument, nullptr, fail_option},
-    {"warnings", no_argument, nullptr, warnings_option},
-    {"baseline", required_argument, nullptr, baseline_option},
-    {"help", no_argument, nullptr, help_option},
-    {"version", no_argument, nullptr, version_option},
-    {nullptr, 0, nullptr, 0},
-};
-
-// What the arguments ask for.
-struct CommandLine {
-  enum class Action { report, help, version } action = Action::report;
-  std::string table;
-  std::string report = "-";
-  std::optional<std::string> summary;
-  std::optional<std::string> page;
-  std::string threshold_text = "20";
-  Integer threshold = 20;
-  SourceLanguage language = SourceLanguage::c;
-  bool fail_at_threshold = false;
-  bool summary_taken_apart = false;  // --json took the next argument as its file
-  bool warnings = false;
-  std::optional<std::string> baseline;
-};
 
 constexpr std::string_view standard_output_name = "standard output";
 constexpr std::string_view standard_error_name = "standard error";
@@ -169,123 +79,17 @@ struct Ending {
   int signal = 0;  // none
 };
 
-// The outputs the arguments ask for, in the order they are written and put in place: the report,
-// then the summary and the page.
+// The outputs the arguments ask for, in the order of the table of outputs, which is the order
+// they are written and put in place: the report first.
 std::vector<OutputRequest> requested_outputs(const CommandLine& command) {
-  std::vector<OutputRequest> outputs = {{.role = "report", .name = command.report}};
-  if (command.summary) outputs.push_back({.role = "summary", .name = *command.summary});
-  if (command.page) outputs.push_back({.role = "page", .name = *command.page});
-  return outputs;
-}
-
-// The option as it was written, for a diagnostic: "--output" (without "=...") or "-o".
-std::string written_option(const char* argument, int option_char) {
-  const std::string_view written = argument;
-  if (written.starts_with("--")) return std::string(written.substr(0, written.find('=')));
-  return std::string("-") + static_cast<char>(option_char);
-}
-
-SourceLanguage language_named(std::string_view name) {
-  if (equal_ignoring_case(name, "c")) return SourceLanguage::c;
-  if (equal_ignoring_case(name, "ada")) return SourceLanguage::ada;
-  throw UsageError("language " + quoted(name) + " is neither c nor ada");
-}
-
-// The name `option` (as written, "-o", "--json") was given: never empty.
-const char* file_name(const char* name, const std::string& option) {
-  if (*name == '\0') throw UsageError("empty file name for option " + quoted(option));
-  return name;
-}
-
-// Reads the arguments into `command` with getopt_long, which takes options after the operand too;
-// `--` ends the options. Throws UsageError; a threshold that is not wholly a number throws what
-// `to_whole_integer` throws, with the text it was given left in `command`.
-void parse_command_line(int argc, const char* const* argv, CommandLine& command) {
-  // getopt_long reorders the argument list it is given; it gets a copy, and never writes the text.
-  std::vector<char*> arguments;
-  for (int i = 0; i < argc; ++i) arguments.push_back(const_cast<char*>(argv[i]));
-  arguments.push_back(nullptr);
-  opterr = 0;
-  optind = 0;  // a fresh scan, also when parsed before in this process
-
-  for (;;) {
-    const int option_char =
-        ::getopt_long(argc, arguments.data(), short_options, long_options, nullptr);
-    if (option_char == -1) break;
-    const char* const written = arguments[optind - 1];
-    // An option's value given apart is the argument after it, and the option the one before.
-    const bool taken_apart = optarg != nullptr && optarg == written && optind >= 2;
-    const std::string option =
-        written_option(taken_apart ? arguments[optind - 2] : written, option_char);
-    switch (option_char) {
-      case 't':
-        command.threshold_text = optarg;
-        break;
-      case 'l':
-        command.language = language_named(optarg);
-        break;
-      case 'o':
-        command.report = file_name(optarg, option);
-        break;
-      case json_option:
-        command.summary = file_name(optarg, option);
-        command.summary_taken_apart = taken_apart;
-        break;
-      case html_option:
-        command.page = file_name(optarg, option);
-        break;
-      case fail_option:
-        command.fail_at_threshold = true;
-        break;
-      case 'w':
-      case warnings_option:
-        command.warnings = true;
-        break;
-      case baseline_option:
-        command.baseline = optarg;
-        break;
-      case help_option:
-        command.action = CommandLine::Action::help;
-        return;
-      case version_option:
-        command.action = CommandLine::Action::version;
-        return;
-      case ':':
-        throw UsageError("option " + quoted(written_option(written, optopt)) +
-                         " requires an argument");
-      default:
-        if (optopt >= json_option) {
-          throw UsageError("option " + quoted(written_option(written, optopt)) +
-                           " doesn't allow an argument");
-        }
-        if (optopt == 0) throw UsageError("unrecognized option " + quoted(written));
-        throw UsageError("unrecognized option " +
-                         quoted(std::string("-") + static_cast<char>(optopt)));
+  std::vector<OutputRequest> outputs;
+  const std::span<const OutputKind> kinds = output_kinds();
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    if (command.outputs[i]) {
+      outputs.push_back({.role = std::string(kinds[i].role), .name = *command.outputs[i]});
     }
   }
-  if (optind == argc && command.summary_taken_apart) {
-    throw UsageError("missing table operand: " + quoted(*command.summary) +
-                     " was taken as the summary's file; --json takes its file with '=' "
-                     "(--json=FILE)");
-  }
-  if (optind == argc) throw UsageError("missing table operand");
-  if (argc - optind > 1) throw UsageError("extra operand " + quoted(arguments[optind + 1]));
-  command.table = arguments[optind];
-  if (command.report == "-" && command.summary == "-") {
-    throw UsageError("the report and the summary cannot both go to standard output");
-  }
-  if (command.page == "-" && (command.report == "-" || command.summary == "-")) {
-    throw UsageError(std::string("the ") + (command.report == "-" ? "report" : "summary") +
-                     " and the page cannot both go to standard output");
-  }
-  if (command.table == "-" && command.baseline == "-") {
-    throw UsageError("the table and the baseline cannot both come from standard input");
-  }
-
-  command.threshold = to_whole_integer(command.threshold_text);
-  if (command.threshold < 0) {
-    throw Refusal("threshold " + quoted(command.threshold_text) + " is negative");
-  }
+  return outputs;
 }
 
 std::string table_description(const CommandLine& command) {
@@ -666,7 +470,7 @@ int run_command_line(int argc, const char* const* argv) {
       parse_command_line(argc, argv, run.command);
       switch (run.command.action) {
         case CommandLine::Action::help:
-          show(*run.streams, "help", help_text);
+          show(*run.streams, "help", help_text());
           ending.status = exit_complete;
           break;
         case CommandLine::Action::version:
