@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -237,6 +238,9 @@ TEST(CommandLine, DiagnosticsNameTheFileAndLine) {
        .files = {{"SUB/x", ""}},
        .arguments = {"-o", "SUB", "T.TBL"},
        .errors = "cannot write report 'SUB': Is a directory"},
+      {.what = "/dev/fd/01 is no descriptor: the kernel names no such entry, nor makes one",
+       .arguments = {"-t10", "-o", "/dev/fd/01", "T.TBL"},
+       .errors = "cannot create report in directory '/dev/fd': No such file or directory"},
       {.what = "report on a full disk",
        .arguments = {"-o", "/dev/full", "T.TBL"},
        .errors = "cannot write report '/dev/full': No space left on device"},
@@ -640,6 +644,9 @@ TEST(CommandLine, NamesOfTheProcessDescriptors) {
        .descriptor = 3,
        .pipe = true,
        .summary = true},
+      {.what = "-o /dev/fd/12, a descriptor of two digits, as 12>>log gives it",
+       .arguments = {"-t10", "-o", "/dev/fd/12", "T.TBL"},
+       .descriptor = 12},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -674,15 +681,17 @@ TEST(CommandLine, NamesOfTheProcessDescriptors) {
 }
 
 // The report and the summary never land in one file, whatever names and descriptors lead there:
-// refused before anything is created or written.
+// refused before anything is created or written. Names that lead to two files are two outputs.
 TEST(CommandLine, TwoOutputsNeverInOneFile) {
   const struct {
     const char* what;
     std::vector<std::string> arguments;
     bool output_to_log = false;  // standard output appends to LOG
     bool errors_to_log = false;  // standard error appends to LOG
-    std::string error;
+    std::string error = "";      // none: the report is made as a/x, the summary as b/x
   } cases[] = {
+      {.what = "new files of one name in two directories",
+       .arguments = {"-t10", "-o", "a/x", "--json=b/x", "T.TBL"}},
       {.what = "the report by name, the summary on standard output, both the log",
        .arguments = {"-o", "LOG", "--json=-", "T.TBL"},
        .output_to_log = true,
@@ -704,6 +713,8 @@ TEST(CommandLine, TwoOutputsNeverInOneFile) {
     ScratchDir dir;
     dir.put("T.TBL", example);
     dir.put("LOG", "the log\n");
+    std::filesystem::create_directory(dir.path() / "a");
+    std::filesystem::create_directory(dir.path() / "b");
     const int log = ::open((dir.path() / "LOG").c_str(), O_WRONLY | O_APPEND);
     ASSERT_GE(log, 0);
     Invocation invocation{.arguments = c.arguments};
@@ -711,6 +722,12 @@ TEST(CommandLine, TwoOutputsNeverInOneFile) {
     if (c.errors_to_log) invocation.descriptors[2] = log;
     const RunResult result = run_tool(dir, invocation);
     ::close(log);
+    if (c.error.empty()) {
+      EXPECT_EQ(result.status, 0) << result.errors;
+      EXPECT_EQ(dir.get("a/x"), dialogue_report(example, "10", "C"));
+      EXPECT_TRUE(dir.get("b/x").value_or("").starts_with("{")) << "the summary";
+      continue;
+    }
     EXPECT_EQ(result.status, 2);
     const std::string diagnostic = "vorndal-filter: " + c.error + "\n";
     EXPECT_EQ(c.errors_to_log ? dir.get("LOG").value_or("").substr(8) : result.errors, diagnostic);

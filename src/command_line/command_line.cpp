@@ -17,6 +17,8 @@
 
 #include "command_line/command_failures.h"
 #include "command_line/options.h"
+#include "command_line/output_files.h"
+#include "command_line/output_landing.h"
 #include "command_line/replaced_file.h"
 #include "command_line/standard_streams.h"
 #include "filter/profile.h"

@@ -21,7 +21,7 @@ void Output::flush() {
   const std::size_t held = used_;
   used_ = 0;
   if (held == 0) return;
-  sink_.write(std::string_view(buffer_.get(), held));
+  hand_on(std::string_view(buffer_.get(), held));
 }
 
 void Output::put_large(std::string_view text) {
@@ -30,7 +30,16 @@ void Output::put_large(std::string_view text) {
     std::copy(text.begin(), text.end(), buffer_.get());
     used_ = text.size();
   } else {
-    sink_.write(text);  // larger than the buffer: handed on as it is
+    hand_on(text);  // larger than the buffer: handed on as it is
+  }
+}
+
+void Output::hand_on(std::string_view bytes) {
+  try {
+    sink_.write(bytes);
+  } catch (...) {
+    intact_ = false;
+    throw;
   }
 }
 

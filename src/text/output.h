@@ -85,14 +85,21 @@ class Output {
   /// Hands on what is held, which the sink has stored when this returns; throws what the sink
   /// throws.
   void flush();
+  /// False once a hand-over has failed (its bytes are gone, whatever is handed on after them), so
+  /// that a caller who goes on after the failure can still tell that the sink does not hold
+  /// everything that was put.
+  bool intact() const { return intact_; }
 
  private:
   void put_large(std::string_view text);
+  // Hands `bytes` to the sink, remembering a failure.
+  void hand_on(std::string_view bytes);
 
   ByteSink& sink_;
   std::size_t capacity_;
   std::size_t used_ = 0;
   std::unique_ptr<char[]> buffer_;  // `capacity_` bytes
+  bool intact_ = true;
 };
 
 }  // namespace vorndal
