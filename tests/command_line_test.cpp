@@ -153,6 +153,8 @@ TEST(CommandLine, DiagnosticsNameTheFileAndLine) {
     std::map<std::string, std::string> files = {};
     std::vector<std::string> arguments;
     std::string errors;
+    // The report on standard output: what the scan wrote before the refusal may stand there.
+    bool report_on_output = false;
   } cases[] = {
       {.what = "no table",
        .arguments = {"-o", "R.RPT", "NOPE.TBL"},
@@ -189,6 +191,16 @@ TEST(CommandLine, DiagnosticsNameTheFileAndLine) {
        .files = {{"passwd", "root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1::/:/bin/false\n"}},
        .arguments = {"--fail-at-threshold", "-t", "15", "-o", "R.RPT", "passwd"},
        .errors = "passwd: not a VORNDAL table (no FILE NAME heading line)"},
+      {.what = "a text file with the report on standard output",
+       .files = {{"passwd", "root:x:0:0:root:/root:/bin/bash\n"}},
+       .arguments = {"-t", "15", "passwd"},
+       .errors = "passwd: not a VORNDAL table (no FILE NAME heading line)",
+       .report_on_output = true},
+      {.what = "a text file with the report on standard output and a summary",
+       .files = {{"passwd", "root:x:0:0:root:/root:/bin/bash\n"}},
+       .arguments = {"-t", "15", "-o", "-", "--json=S.JSON", "passwd"},
+       .errors = "passwd: not a VORNDAL table (no FILE NAME heading line)",
+       .report_on_output = true},
       {.what = "a table whose only heading line follows its stop line",
        .files = {{"LATE.TBL", source("src_a") + row("r", " 30") + "  TOTALS\r\n" + heading()}},
        .arguments = {"-o", "R.RPT", "--json=S.JSON", "LATE.TBL"},
@@ -294,7 +306,15 @@ TEST(CommandLine, DiagnosticsNameTheFileAndLine) {
     const RunResult result = run_tool(dir, {.arguments = c.arguments});
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.errors, "vorndal-filter: " + c.errors + "\n");
-    EXPECT_EQ(result.console, "");
+    if (c.report_on_output) {
+      // Refused before the closing note and the profile are written.
+      for (const char* tail : {"Those files above", "Complexity Profile", "Complexity Range"}) {
+        EXPECT_EQ(result.console.find(tail), std::string::npos) << tail << " in\n"
+                                                                << result.console;
+      }
+    } else {
+      EXPECT_EQ(result.console, "");
+    }
     EXPECT_EQ(dir.files(), before);
   }
 }

@@ -42,6 +42,19 @@ const std::string longest_name = std::string(60, 'L') + ".TBL";  // 64 character
 // A PATH directory whose joined name "<directory>/T.TBL" is exactly 64 characters.
 const std::string longest_directory(58, 'd');
 
+// The temporary report's name with counter `counter`, 0..99.
+std::string temporary_name(int counter) {
+  return "TEMP" + std::string(counter < 10 ? "0" : "") + std::to_string(counter) + "$$.$$$";
+}
+// The table and the first `count` temporary report names, each taken by someone's report.
+std::map<std::string, std::string> temporary_names_taken(int count) {
+  std::map<std::string, std::string> files = {{"T.TBL", table}};
+  for (int i = 0; i < count; ++i) {
+    files[temporary_name(i)] = "someone's report " + std::to_string(i);
+  }
+  return files;
+}
+
 const DialogueCase dialogue_cases[] = {
     {.what = "missing table",
      .answers = "NOPE.TBL\nR.RPT\n10\nC\n",
@@ -312,6 +325,14 @@ const DialogueCase dialogue_cases[] = {
      .asked = 4,
      .status = 0,
      .after = {{"R.RPT", {.kind = After::holds, .text = "parse_expr"}}}},
+    {.what = "report of the typed name here is not the table found along PATH",
+     .files = {{"lib/T.TBL", table}},
+     .answers = "T.TBL\nT.TBL\n10\nC\n",
+     .path_variable = "lib",
+     .asked = 4,
+     .status = 0,
+     .after = {{"T.TBL", {.kind = After::holds, .text = "parse_expr"}},
+               {"lib/T.TBL", {.kind = After::unchanged}}}},
     {.what = "report named as the table found along PATH",
      .files = {{"lib/T.TBL", table}},
      .answers = "T.TBL\nlib/t.tbl\n10\nC\n",
@@ -319,6 +340,14 @@ const DialogueCase dialogue_cases[] = {
      .asked = 2,
      .status = 2,
      .after = {{"lib/T.TBL", {.kind = After::unchanged}}}},
+    {.what = "the last temporary report name free",
+     .files = temporary_names_taken(99),
+     .answers = "T.TBL\n\n10\nC\n",
+     .asked = 4,
+     .status = 0,
+     .after = {{temporary_name(0), {.kind = After::unchanged}},
+               {temporary_name(98), {.kind = After::unchanged}},
+               {temporary_name(99), {.kind = After::absent}}}},
     {.what = "device names as table",
      .files = {{"T.TBL", table}},
      .answers = "AUX:\nR.RPT\n10\nC\n",
@@ -541,11 +570,7 @@ TEST(Dialogue, ReportPipeWithoutAReader) {
 
 TEST(Dialogue, EveryTemporaryNameTaken) {
   ScratchDir dir;
-  std::map<std::string, std::string> before = {{"T.TBL", table}};
-  for (int i = 0; i < 100; ++i) {
-    const std::string name = "TEMP" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "$$.$$$";
-    before[name] = "someone's report " + std::to_string(i);
-  }
+  const std::map<std::string, std::string> before = temporary_names_taken(100);
   for (const auto& [name, bytes] : before) dir.put(name, bytes);
   const RunResult result = run_tool(dir, {.input = "T.TBL\n\n10\nC\n"});
   EXPECT_EQ(result.status, 2);
