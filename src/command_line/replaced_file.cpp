@@ -142,14 +142,14 @@ void use_descriptor(OutputTarget& target, int fd, bool open, const StandardStrea
         fd <= 2 ? std::string(standard_stream_name(fd)) : "descriptor " + std::to_string(fd);
     throw Refusal("cannot write " + target.description + ": " + stream + " is closed");
   }
-  target.file = fd <= 2 ? streams.identity(fd) : identity_of(fd, target.label);
+  target.file = fd <= 2 ? streams.identity(fd) : identity_of(fd, target.place);
 }
 
 OutputTarget locate(const OutputRequest& request, const StandardStreams& streams,
                     DescriptorDirectories& directories) {
   OutputTarget target{.role = request.role,
                       .description = output_description(request.role, request.name),
-                      .label = output_label(request.name)};
+                      .place = named_place(request.role, request.name, "standard output")};
   if (request.name == "-") {
     use_descriptor(target, STDOUT_FILENO, true, streams);
     return target;
@@ -288,10 +288,6 @@ std::string link_beside(const std::string& target) {
 
 }  // namespace
 
-std::string output_label(const std::string& name) {
-  return name == "-" ? "standard output" : name;
-}
-
 std::string output_description(std::string_view role, const std::string& name) {
   const std::string role_text(role);
   return name == "-" ? role_text + " on standard output" : role_text + " " + quoted(name);
@@ -315,17 +311,17 @@ ReplacedFile::ReplacedFile(const OutputTarget& target, const ProtectedFiles& pro
       File out(::fcntl(target.descriptor, F_DUPFD_CLOEXEC, 3));
       if (!out.is_open()) throw Refusal(cannot("write " + description_, errno));
       // The identity was read when the output was located, of the same open descriptor.
-      file_.emplace(std::move(out), may_block(*target.file), target.label, capacity);
+      file_.emplace(std::move(out), may_block(*target.file), target.place, capacity);
       return;
     }
     case OutputTarget::Landing::direct: {
       File file = open_direct(target.path, description_);
       // The file opened may not be the one examined, should the name have changed in between;
       // its kind is the opened one's too.
-      const FileIdentity identity = identity_of(file.fd(), target.label);
+      const FileIdentity identity = identity_of(file.fd(), target.place);
       refuse_protected(identity, protected_files, description_);
-      clear_nonblocking(file.fd(), target.label);
-      file_.emplace(std::move(file), may_block(identity), target.label, capacity);
+      clear_nonblocking(file.fd(), target.place);
+      file_.emplace(std::move(file), may_block(identity), target.place, capacity);
       return;
     }
     case OutputTarget::Landing::replaced:
@@ -341,7 +337,7 @@ ReplacedFile::ReplacedFile(const OutputTarget& target, const ProtectedFiles& pro
                  error_number));
     }
     // A file made new for this run (O_EXCL): a regular one, which never makes the tool wait.
-    file_.emplace(std::move(file), false, target.label, capacity);
+    file_.emplace(std::move(file), false, target.place, capacity);
   } catch (...) {
     // No destructor runs for a file not fully made: the temporary file goes here.
     ::unlink(temporary_.c_str());

@@ -41,7 +41,7 @@ struct OutputTarget {
   enum class Landing { descriptor, direct, replaced };
   std::string role;
   std::string description;  // "report 'out.rpt'", "report on standard output"
-  std::string label;  // where its failures are placed: the name as given, or "standard output"
+  Place place;  // where its failures are placed: its role, and the name as given or standard output
   Landing landing = Landing::replaced;
   int descriptor = -1;    // the descriptor written through
   std::string path = {};  // the path written or replaced, symbolic links followed
@@ -51,10 +51,6 @@ struct OutputTarget {
   /// with the name within it, it tells whether two outputs would be made as one file.
   std::optional<FileIdentity> directory = {};
 };
-
-/// The name failures concerning the output `name` carry: the name as given, "standard output" for
-/// "-".
-std::string output_label(const std::string& name);
 
 /// How diagnostics name the output `name` of `role` ("report", "summary"): "report 'out.rpt'",
 /// "report on standard output".
@@ -76,8 +72,8 @@ class ReplacedFile {
   /// (mode 0666 less the umask for a new output, the permission bits of the file it replaces
   /// otherwise). Throws Refusal with the diagnostic, which names the directory when no file can be
   /// created in it and the file when it cannot be replaced; FileRefused placed at the output's
-  /// label when the opened file's identity cannot be read or its writes cannot be made to wait;
-  /// Interrupted while waiting for the reader of a FIFO. Its WriteErrors are placed at the label.
+  /// place when the opened file's identity cannot be read or its writes cannot be made to wait;
+  /// Interrupted while waiting for the reader of a FIFO. Its WriteErrors are placed at the place.
   ReplacedFile(const OutputTarget& target, const ProtectedFiles& protected_files,
                std::size_t capacity);
   ReplacedFile(const ReplacedFile&) = delete;
