@@ -69,7 +69,7 @@ inline std::string cannot(const std::string& action, int error_number) {
 /// input", "summary 'x.json'", "report on standard output".
 inline std::string described(const Place& place) {
   if (place.standard_stream) return place.role + " on " + place.file;
-  return place.role + " " + quoted(place.file);
+  return place.role + " " + vorndal::quoted(place.file);
 }
 
 /// "big.tbl: ", "big.tbl:37: ": the place a failure names before what it says; nothing when it
