@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const vorndal::Integer threshold = data[0] % 40;
   const std::string_view table(reinterpret_cast<const char*>(data) + 1, size - 1);
   vorndal::MemoryStream stream(table, {1 + size % 97});
-  vorndal::LineSource source(stream, vorndal::table_block, "T.TBL");
+  vorndal::LineSource source(stream, vorndal::table_block,
+                             vorndal::Place{.role = "table", .file = "T.TBL"});
   vorndal::StringSink sink;
   vorndal::ComplexityProfile profile;
   bool failed = false;

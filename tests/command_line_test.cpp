@@ -163,6 +163,9 @@ TEST(CommandLine, DiagnosticsNameTheFileAndLine) {
        .files = {{"SUB/x", ""}},
        .arguments = {"-o", "R.RPT", "SUB"},
        .errors = "cannot open table 'SUB': Is a directory"},
+      {.what = "a table whose read fails is named as the table",
+       .arguments = {"-o", "R.RPT", "/proc/self/mem"},
+       .errors = "cannot read table '/proc/self/mem': " + std::string(std::strerror(EIO))},
       {.what = "threshold -1",
        .arguments = {"-t", "-1", "-o", "R.RPT", "T.TBL"},
        .errors = "threshold '-1' is negative"},
@@ -239,6 +242,9 @@ TEST(CommandLine, DiagnosticsNameTheFileAndLine) {
        .files = {{"B.JSON", "{\"version\": 2, \"threshold\": 10, \"rows\": []}\n"}},
        .arguments = {"--baseline=B.JSON", "-t", "10", "-o", "R.RPT", "--json=HERE/B.JSON", "T.TBL"},
        .errors = "summary 'HERE/B.JSON' is the baseline itself"},
+      {.what = "a baseline whose read fails is named as the baseline",
+       .arguments = {"--baseline=/proc/self/mem", "-o", "R.RPT", "T.TBL"},
+       .errors = "cannot read baseline '/proc/self/mem': " + std::string(std::strerror(EIO))},
       {.what = "a baseline that is a directory",
        .files = {{"SUB/x", ""}},
        .arguments = {"--baseline=SUB", "-o", "R.RPT", "T.TBL"},
@@ -929,6 +935,9 @@ TEST(CommandLine, OutputsGoInPlaceTogetherOrNotAtAll) {
                  "; cannot put back the earlier report 'R.RPT': " + io_error +
                  ", which is kept as 'KEPT'",
        .report = Holds::complete},
+      {.what = "the table's close fails: nothing is replaced",
+       .environment = fault("close", 3),
+       .errors = "cannot close table 'T.TBL': " + io_error},
       {.what = "the earlier report cannot be kept",
        .environment = fault("link", 1),
        .errors = "cannot keep the earlier report 'R.RPT' under a temporary name: " + io_error},
@@ -974,6 +983,45 @@ TEST(CommandLine, OutputsGoInPlaceTogetherOrNotAtAll) {
     EXPECT_EQ(dir.get("R.RPT"),
               holds(c.earlier_report ? c.report : Holds::nothing, "old report\n", report));
     EXPECT_EQ(dir.get("S.JSON"), holds(c.summary, "{}\n", summary));
+  }
+}
+
+// An input's close that fails is named by the input's role, whatever its name: a table named
+// "standard output" is no output. The failures are made by the fault library: with the report on
+// standard output, its descriptor is closed first, then the table; a baseline is closed first.
+TEST(CommandLine, CloseFailuresNameTheInputByItsRole) {
+  const std::string io_error = std::strerror(EIO);
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+    int close;
+    std::string errors;
+  } cases[] = {
+      {.what = "a table named as standard output",
+       .arguments = {"-t10", "standard output"},
+       .close = 2,
+       .errors = "cannot close table 'standard output': " + io_error},
+      {.what = "the report on standard output, beside that table",
+       .arguments = {"-t10", "standard output"},
+       .close = 1,
+       .errors = "cannot write report on standard output: " + io_error},
+      {.what = "a baseline",
+       .arguments = {"-t10", "--baseline=B.JSON", "-o", "R.RPT", "T.TBL"},
+       .close = 1,
+       .errors = "cannot close baseline 'B.JSON': " + io_error},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.put("T.TBL", example);
+    dir.put("standard output", example);
+    dir.put("B.JSON", "{\"version\": 2, \"threshold\": 10, \"rows\": []}\n");
+    const std::map<std::string, std::string> before = dir.files();
+    const RunResult result =
+        run_tool(dir, {.arguments = c.arguments, .environment = fault("close", c.close)});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.errors, "vorndal-filter: " + c.errors + "\n");
+    EXPECT_EQ(dir.files(), before);
   }
 }
 

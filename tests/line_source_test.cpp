@@ -222,7 +222,7 @@ TEST(LineSource, BlockBoundariesInARealFile) {
   std::string bytes;
   const File file = table_of_three_blocks(bytes);
   ASSERT_TRUE(file.is_open());
-  FdStream file_stream(file.fd(), false, "table");
+  FdStream file_stream(file.fd(), false, Place{.role = "table", .file = "T.TBL"});
   LineSource file_source(file_stream, table_block);
   MemoryStream from_memory(bytes);
   LineSource memory_source(from_memory, bytes.size());
@@ -278,7 +278,8 @@ TEST(LineSource, ConsoleReadsTakeNothingBeyondTheAnswer) {
   ASSERT_EQ(::write(writer.fd(), typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
   writer.close();
 
-  FdStream stream(reader.fd(), true, "standard input");
+  FdStream stream(reader.fd(), true,
+                  Place{.role = "answers", .file = "standard input", .standard_stream = true});
   LineSource source(stream, console_block);
   LineBuffer buffer = blank_line;
   source.read_line(buffer);
@@ -288,13 +289,21 @@ TEST(LineSource, ConsoleReadsTakeNothingBeyondTheAnswer) {
   EXPECT_EQ(std::string(rest, got > 0 ? got : 0), "second\r\n");
 }
 
+// The read error carries the place the stream was made with: the table's role and its name.
 TEST(LineSource, ReadingADirectoryIsAReadError) {
   File directory(::open("/", O_RDONLY | O_DIRECTORY));
   ASSERT_TRUE(directory.is_open());
-  FdStream stream(directory.fd(), false, "table");
+  FdStream stream(directory.fd(), false, Place{.role = "table", .file = "/"});
   LineSource source(stream, table_block);
   LineBuffer buffer = blank_line;
-  EXPECT_THROW(source.read_line(buffer), ReadError);
+  try {
+    source.read_line(buffer);
+    ADD_FAILURE() << "no read error";
+  } catch (const ReadError& error) {
+    EXPECT_EQ(error.place().role, "table");
+    EXPECT_EQ(error.place().file, "/");
+    EXPECT_EQ(error.error_number(), EISDIR);
+  }
 }
 
 }  // namespace

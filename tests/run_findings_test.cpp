@@ -32,7 +32,7 @@ TEST(RunFindings, TellsWhatItIsAskedFor) {
   for (const Asked asked : {Asked::count, Asked::rows, Asked::rows_and_files}) {
     SCOPED_TRACE(static_cast<int>(asked));
     MemoryStream stream(table);
-    LineSource source_lines(stream, table_block, "T.TBL");
+    LineSource source_lines(stream, table_block, Place{.role = "table", .file = "T.TBL"});
     LineBuffer line_buffer = blank_line;
     ComplexityProfile profile;
     FindingsCollector collector;
@@ -58,7 +58,7 @@ TEST(RunFindings, TellsWhatItIsAskedFor) {
 TEST(RunFindings, RowOfComplexityZeroAtThresholdZero) {
   const std::string table = heading() + source("zero") + row("nothing", "  0") + "  TOTALS\r\n";
   MemoryStream stream(table);
-  LineSource source_lines(stream, table_block, "T.TBL");
+  LineSource source_lines(stream, table_block, Place{.role = "table", .file = "T.TBL"});
   LineBuffer line_buffer = blank_line;
   WideComplexityProfile profile;
   FindingsCollector collector;

@@ -335,16 +335,18 @@ TEST(Profile, OverflowLeavesTheCountsAsTheyWere) {
   ComplexityProfile profile;
   profile.module_count = 32767;
   profile.counters[0] = 32767;
+  const Place table{.role = "table", .file = "T.TBL"};
   try {
-    count_routine(profile, 3, "T.TBL", 12);
+    count_routine(profile, 3, table, 12);
     ADD_FAILURE() << "no overflow";
   } catch (const CounterOverflow& overflow) {
+    EXPECT_EQ(overflow.place().role, "table");
     EXPECT_EQ(overflow.place().file, "T.TBL");
     EXPECT_EQ(overflow.place().line, 12u);
   }
   EXPECT_EQ(profile.module_count, 32767);
   EXPECT_EQ(profile.counters[0], 32767);
-  EXPECT_FALSE(count_routine(profile, 0, "T.TBL", 13)) << "not counted, so no overflow";
+  EXPECT_FALSE(count_routine(profile, 0, table, 13)) << "not counted, so no overflow";
   EXPECT_EQ(profile.module_count, 32767);
   EXPECT_EQ(profile.counters[0], 32767);
 }

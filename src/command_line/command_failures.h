@@ -1,11 +1,13 @@
 #pragma once
 // The failures the command line finds itself, in what it was given or in the files it was told to
-// use. Only the place that finds one knows which file and which step it concerns, so each is raised
-// with its diagnostic already worded.
+// use, and the pieces its diagnostics are worded from. A refusal is raised with its diagnostic
+// already worded, since only the place that finds it knows which step it concerns; an option's bad
+// value carries the option, and the handler words it.
 
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "text/failure.h"
 
@@ -26,6 +28,30 @@ class UsageError : public Refusal {
   using Refusal::Refusal;
 };
 
+/// An option's value that the option does not take: the threshold's "abc", "-1", "4E4". Carries
+/// the option as it was written ("-t", "--threshold"), the name diagnostics give its value
+/// ("threshold"), the value as given and what is wrong with it.
+class BadOptionValue : public Failure {
+ public:
+  enum class Problem { not_a_number, negative, too_large };
+  BadOptionValue(std::string option, std::string name, std::string value, Problem problem)
+      : Failure("bad value for " + option),
+        option_(std::move(option)),
+        name_(std::move(name)),
+        value_(std::move(value)),
+        problem_(problem) {}
+  const std::string& option() const { return option_; }
+  const std::string& name() const { return name_; }
+  const std::string& value() const { return value_; }
+  Problem problem() const { return problem_; }
+
+ private:
+  std::string option_;
+  std::string name_;
+  std::string value_;
+  Problem problem_;
+};
+
 /// `text` in single quotes, as diagnostics name what they are about: 'out.rpt'.
 inline std::string quoted(std::string_view text) {
   std::string result = "'";
@@ -37,6 +63,21 @@ inline std::string quoted(std::string_view text) {
 /// "cannot " + `action` + ": " + the system's reason for `error_number`.
 inline std::string cannot(const std::string& action, int error_number) {
   return "cannot " + action + ": " + std::strerror(error_number);
+}
+
+/// How a diagnostic names the file of `place` by its role: "table 'big.tbl'", "table on standard
+/// input", "summary 'x.json'", "report on standard output".
+inline std::string described(const Place& place) {
+  if (place.standard_stream) return place.role + " on " + place.file;
+  return place.role + " " + vorndal::quoted(place.file);
+}
+
+/// "big.tbl: ", "big.tbl:37: ": the place a failure names before what it says; nothing when it
+/// concerns no file.
+inline std::string place_prefix(const Place& place) {
+  if (place.file.empty()) return "";
+  if (place.line == 0) return place.file + ": ";
+  return place.file + ":" + std::to_string(place.line) + ": ";
 }
 
 }  // namespace vorndal

@@ -1,42 +1,35 @@
 #include "command_line/command_line.h"
 
-#include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <exception>
-#include <limits>
-#include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "command_line/command_failures.h"
+#include "command_line/diagnostics.h"
+#include "command_line/held_text.h"
+#include "command_line/inputs.h"
 #include "command_line/options.h"
 #include "command_line/output_files.h"
 #include "command_line/output_landing.h"
+#include "command_line/output_sinks.h"
 #include "command_line/replaced_file.h"
 #include "command_line/standard_streams.h"
+#include "command_line/verdict.h"
 #include "filter/profile.h"
 #include "filter/table_checks.h"
-#include "filter/table_filter.h"
 #include "report/baseline.h"
 #include "report/comparison.h"
-#include "report/findings_sink.h"
-#include "report/routine_record.h"
 #include "report/run_findings.h"
 #include "report/text_report.h"
 #include "run/exit_status.h"
-#include "run/output_table.h"
 #include "run/protected_files.h"
 #include "run/report_run.h"
 #include "text/byte_stream.h"
+#include "text/failure.h"
 #include "text/file_descriptor.h"
-#include "text/integer_text.h"
 #include "text/interrupts.h"
 #include "text/line_source.h"
 
@@ -49,18 +42,11 @@ namespace vorndal {
 namespace {
 
 constexpr std::size_t output_capacity = std::size_t{64} * 1024;
-// A baseline is read in pieces of this size.
-constexpr std::size_t baseline_block = std::size_t{64} * 1024;
 
 constexpr std::string_view version_text = "vorndal-filter " VORNDAL_VERSION
                                           "\n"
                                           "Copyright (C) 2026 the vorndal-filter authors\n"
                                           "License MIT: <https://opensource.org/licenses/MIT>\n";
-
-constexpr std::string_view help_hint = "Try 'vorndal-filter --help' for more information.";
-
-constexpr std::string_view standard_output_name = "standard output";
-constexpr std::string_view standard_error_name = "standard error";
 
 // Everything a run holds, in the order it comes into being, so that it goes in the reverse order:
 // the outputs, with their temporary files, before the table, and the standard streams last.
@@ -75,119 +61,9 @@ struct CommandLineRun {
   WideComplexityProfile profile;
 };
 
-// How a run ends: with its exit status, or, once everything is cleaned up, by a signal.
-struct Ending {
-  int status = exit_failed;
-  int signal = 0;  // none
-};
-
-// The outputs the arguments ask for, in the order of the table of outputs, which is the order
-// they are written and put in place: the report first.
-std::vector<OutputRequest> requested_outputs(const CommandLine& command) {
-  std::vector<OutputRequest> outputs;
-  const std::span<const OutputKind> kinds = output_kinds();
-  for (std::size_t i = 0; i < kinds.size(); ++i) {
-    if (command.outputs[i]) {
-      outputs.push_back({.role = std::string(kinds[i].role), .name = *command.outputs[i]});
-    }
-  }
-  return outputs;
-}
-
-std::string table_description(const CommandLine& command) {
-  return command.table == "-" ? "table on standard input" : "table " + quoted(command.table);
-}
-
-// The name failures concerning the table carry: as given, or "standard input".
-std::string table_label(const CommandLine& command) {
-  return command.table == "-" ? "standard input" : command.table;
-}
-
-// Opens the table as named, without waiting for the writer of a FIFO (signals are held off
-// during an open), then lets reads wait as usual, and sets `identity` to the table's. Returns a
-// closed File for standard input, whose identity is `standard_input`.
-File open_table(const CommandLine& command, const FileIdentity& standard_input,
-                FileIdentity& identity) {
-  if (command.table == "-") {
-    if (standard_input.mode == 0) {
-      throw Refusal("cannot read " + table_description(command) + ": standard input is closed");
-    }
-    identity = standard_input;
-    return File();
-  }
-  File file = open_for_reading(command.table.c_str(), identity);
-  if (!file.is_open()) throw Refusal(cannot("open " + table_description(command), errno));
-  return file;
-}
-
-// The name failures concerning the baseline carry, and how diagnostics name it.
-std::string baseline_label(const std::string& name) {
-  return name == "-" ? "standard input" : name;
-}
-
-std::string baseline_description(const std::string& name) {
-  return name == "-" ? "baseline on standard input" : "baseline " + quoted(name);
-}
-
-// Reads the baseline the command names, whole, and checks that this run can be compared with it,
-// before the table is opened and any output is created, so that a refusal leaves every file as it
-// was. Nothing without --baseline. Sets `file_identity` to a named baseline's, so that no output
-// replaces it. Throws Refusal, BadBaseline and what reading throws.
-std::optional<Baseline> read_baseline_file(const CommandLine& command,
-                                           const FileIdentity& standard_input,
-                                           FileIdentity& file_identity) {
-  if (!command.baseline) return std::nullopt;
-  const std::string& name = *command.baseline;
-  const std::string label = baseline_label(name);
-  FileIdentity identity = standard_input;
-  File file;
-  if (name == "-") {
-    if (identity.mode == 0) throw Refusal(cannot("read " + baseline_description(name), EBADF));
-  } else {
-    file = open_for_reading(name.c_str(), identity);
-    if (!file.is_open()) throw Refusal(cannot("open " + baseline_description(name), errno));
-    file_identity = identity;
-  }
-  std::string text;
-  {
-    FdStream bytes(file.is_open() ? file.fd() : STDIN_FILENO, may_block(identity), label);
-    const auto block = std::make_unique_for_overwrite<char[]>(baseline_block);
-    while (const std::size_t got = bytes.read(block.get(), baseline_block)) {
-      text.append(block.get(), got);
-    }
-  }
-  file.close(label);
-  Baseline baseline = read_baseline(text, label);
-  check_baseline_threshold(baseline, command.threshold);
-  return baseline;
-}
-
-// Tells the warnings of -w: one line for each row the gate counts, in the form compilers use, so
-// that editors and CI annotators can jump to it: "t.tbl:6: warning: parse_expr (parser.c) has
-// complexity 14, threshold 10", and against a baseline what the row had there ("baseline 12") or
-// that it is new.
-class WarningLines final : public FindingsSink {
- public:
-  WarningLines(std::string table, Integer threshold)
-      : table_(std::move(table)), threshold_(", threshold " + std::to_string(threshold)) {}
-
-  void row(const FoundRow& row) override;
-  void finish(const RunFacts& /*facts*/) override {}
-  const std::string& text() const { return text_; }
-
- private:
-  std::string table_;
-  std::string threshold_;
-  std::string text_;
-};
-
-int tell_verdict(const CommandLine& command, std::uint64_t at_or_above,
-                 const Comparison* comparison, const std::string& warnings,
-                 std::optional<std::uint64_t> text_after);
-
 // The report, then the summary and the page: everything written before anything is put in place,
 // so that a run that fails anywhere before leaves every existing file as it was; the outputs are
-// then put in place together (see OutputFiles).
+// then put in place together (see OutputFiles). Returns the exit status, once the verdict is told.
 int make_report(CommandLineRun& run) {
   const CommandLine& command = run.command;
   // Where each output lands is found before the table is opened, so that a name such as /dev/fd/3
@@ -197,7 +73,11 @@ int make_report(CommandLineRun& run) {
   const FileIdentity& standard_input = run.streams->identity(STDIN_FILENO);
   FileIdentity baseline_identity;
   const std::optional<Baseline> baseline =
-      read_baseline_file(command, standard_input, baseline_identity);
+      command.baseline
+          ? placing_memory_failure(
+                baseline_place(*command.baseline),
+                [&] { return read_baseline_file(command, standard_input, baseline_identity); })
+          : std::nullopt;
   FileIdentity table_identity;
   run.table_file = open_table(command, standard_input, table_identity);
 
@@ -206,64 +86,60 @@ int make_report(CommandLineRun& run) {
   run.outputs.open(targets, protected_files, output_capacity);
   run.report = run.outputs.find("report");
 
-  // Each structured output asked for is a findings sink over its file, made from its row of the
-  // output table; the warnings are one more.
-  struct Structured {
-    ReplacedFile* file;
-    std::unique_ptr<FindingsSink> sink;
-  };
-  std::vector<Structured> structured;
-  std::vector<FindingsSink*> sinks;
-  bool files = false;
-  for (const OutputKind& kind : output_kinds()) {
-    if (kind.make_sink == nullptr) continue;
-    ReplacedFile* const file = run.outputs.find(kind.role);
-    if (file == nullptr) continue;
-    structured.push_back({.file = file, .sink = kind.make_sink(file->output())});
-    sinks.push_back(structured.back().sink.get());
-    files = files || kind.needs_files;
-  }
+  // Each structured output asked for is a findings sink over its file; the warnings are one more.
+  const Place table = table_place(command);
+  OutputSinks outputs(targets, run.outputs);
+  TextHeldInMemory warning_text;
   std::optional<WarningLines> warnings;
   if (command.warnings) {
-    warnings.emplace(table_label(command), command.threshold);
-    sinks.push_back(&*warnings);
+    warnings.emplace(table.file, command.threshold, warning_text);
+    outputs.add(*warnings);
   }
   std::optional<Comparison> comparison;
   if (baseline) comparison.emplace(*baseline, command.threshold);
+  Comparison* const compared = comparison ? &*comparison : nullptr;
 
-  RunFindings findings(sinks, files, comparison ? &*comparison : nullptr);
+  RunFindings findings(outputs.sinks(), outputs.need_files(), compared);
   // The outputs, the threshold gate and a comparison need the findings; a run that asks for none
   // of them pays nothing.
   RunFindings* const observer =
-      !sinks.empty() || command.fail_at_threshold || comparison ? &findings : nullptr;
-  const std::string label = table_label(command);
-  TableChecks checks(label);
+      !outputs.sinks().empty() || command.fail_at_threshold || comparison ? &findings : nullptr;
+  TableChecks checks(table);
   std::optional<std::uint64_t> text_after;
   const ReportSettings settings{
       .threshold = command.threshold, .language = command.language, .title_name = command.table};
-  {
+  // Memory that runs out during the scan, but in an output's sink, is placed at the table.
+  placing_memory_failure(table, [&] {
     FdStream table_bytes(run.table_file.is_open() ? run.table_file.fd() : STDIN_FILENO,
-                         may_block(table_identity), label);
-    LineSource table(table_bytes, table_block, label);
-    write_report(table, run.report->output(), settings, run.line_buffer, run.profile, checks,
+                         may_block(table_identity), table);
+    LineSource lines(table_bytes, table_block, table);
+    write_report(lines, run.report->output(), settings, run.line_buffer, run.profile, checks,
                  observer);
     // The scan reads nothing past the stop line; what follows is looked at only to warn of it.
-    if (checks.stop_line_at()) text_after = table.line_of_text_after();
-  }
-  findings.tell_gone();
+    if (checks.stop_line_at()) text_after = lines.line_of_text_after();
+    findings.tell_gone();
+  });
   run.report->finish();
-  const Comparison* const compared = comparison ? &*comparison : nullptr;
   const RunFacts facts = run_facts(settings, VORNDAL_VERSION, run.profile, findings, compared);
-  for (Structured& output : structured) {
-    output.sink->finish(facts);
-    output.file->finish();
-  }
+  outputs.finish(facts);
   // The table is closed before anything is renamed, so that a failure there leaves every
   // existing file as it was.
-  run.table_file.close(table_label(command));
+  run.table_file.close(table);
   run.outputs.put_in_place();
-  return tell_verdict(command, findings.at_or_above(), compared,
-                      warnings ? warnings->text() : std::string(), text_after);
+
+  // Once the run is complete and everything is in place: the warnings (-w's rows, in table order,
+  // then text after the stop line) and the gate's line when it trips.
+  const Verdict verdict_told =
+      verdict({.table_file = table.file,
+               .threshold = command.threshold,
+               .fail_at_threshold = command.fail_at_threshold,
+               .at_or_above = findings.at_or_above(),
+               .against = comparison ? std::optional(comparison->counts()) : std::nullopt,
+               .text_after = text_after});
+  if (!warning_text.empty() || !verdict_told.told.empty()) {
+    tell_text(verdict_told.told, &warning_text);
+  }
+  return verdict_told.status;
 }
 
 // Writes help or version text (`what`) to standard output, unless that was closed.
@@ -272,192 +148,8 @@ void show(const StandardStreams& streams, const std::string& what, std::string_v
     throw Refusal("cannot write " + what + ": standard output is closed");
   }
   FdSink(STDOUT_FILENO, may_block(streams.identity(STDOUT_FILENO)),
-         std::string(standard_output_name))
+         Place{.role = what, .file = "standard output", .standard_stream = true})
       .write(text);
-}
-
-// Writes `text` (whole lines) to standard error; `tell` writes one diagnostic (and, for a usage
-// error, the hint on the line after it) there.
-// The run has failed already; should standard error's identity not be read, the lines are written
-// all the same, as to a file that may block, which gives the same bytes: there is nowhere else to
-// tell that failure.
-void tell_text(const std::string& text) {
-  try {
-    bool blocks = true;
-    try {
-      blocks = may_block(standard_identity(STDERR_FILENO, standard_error_name));
-    } catch (const Failure&) {
-      // As said above.
-    }
-    FdSink(STDERR_FILENO, blocks, std::string(standard_error_name)).write(text);
-  } catch (...) {
-    // Standard error itself is gone; the exit status still tells.
-  }
-}
-
-void tell(const std::string& diagnostic) {
-  tell_text("vorndal-filter: " + diagnostic + "\n");
-}
-
-// "threshold 'abc' is not a number", "complexity field '1E5' is more than 32767".
-std::string number_problem(const std::string& what, const std::string& text, bool out_of_range) {
-  const std::string subject = what + " " + quoted(text);
-  if (!out_of_range) return subject + " is not a number";
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first != std::string::npos && text[first] == '-') return subject + " is negative";
-  return subject + " is more than " + std::to_string(std::numeric_limits<Integer>::max());
-}
-
-// "big.tbl: ", "big.tbl:37: ": the place a failure names before what it says; nothing when it
-// concerns no file.
-std::string place_prefix(const Place& place) {
-  if (place.file.empty()) return "";
-  if (place.line == 0) return place.file + ": ";
-  return place.file + ":" + std::to_string(place.line) + ": ";
-}
-
-// "1 routine", "4 routines".
-std::string routines(std::uint64_t count) {
-  return std::to_string(count) + (count == 1 ? " routine" : " routines");
-}
-
-// The routine rows the gate counts: every one at or above the threshold or, against a baseline,
-// the new and the worse ones.
-bool gate_counts(const RowComparison* comparison) {
-  if (comparison == nullptr) return true;
-  return comparison->change == Change::new_routine || comparison->change == Change::worse;
-}
-
-void WarningLines::row(const FoundRow& row) {
-  const RowComparison* const comparison = row.comparison();
-  if (!gate_counts(comparison)) return;
-  text_ += place_prefix({.file = table_, .line = row.line()});
-  text_ += "warning: ";
-  text_ += row.routine();
-  if (const std::optional<SourceFileName>& file = row.source_file()) {
-    text_ += " (" + file->file;
-    if (!file->ext.empty()) text_ += "." + file->ext;
-    text_ += ')';
-  }
-  text_ += " has complexity " + std::to_string(row.complexity()) + threshold_;
-  if (comparison) {
-    const std::optional<Integer> before = comparison->baseline_complexity;
-    text_ += before ? ", baseline " + std::to_string(*before) : ", new against the baseline";
-  }
-  text_ += '\n';
-}
-
-// The gate's line once it trips: "4 routines at or above 10" and, against a baseline, how many of
-// them are new and how many worse.
-std::string gate_line(const CommandLine& command, std::uint64_t counted,
-                      const Comparison* comparison) {
-  std::string line = routines(counted) + " at or above " + std::to_string(command.threshold);
-  if (comparison) {
-    line +=
-        " new or worse than the baseline: " + std::to_string(comparison->counts().new_routines) +
-        " new, " + std::to_string(comparison->counts().worse) + " worse";
-  }
-  return line;
-}
-
-// Tells, once the run is complete and everything is in place, the warnings (-w's rows, in table
-// order, then text after the stop line at `text_after`) and the gate's line when it trips, and
-// returns the exit status.
-int tell_verdict(const CommandLine& command, std::uint64_t at_or_above,
-                 const Comparison* comparison, const std::string& warnings,
-                 std::optional<std::uint64_t> text_after) {
-  std::string told = warnings;
-  if (text_after) {
-    told += "vorndal-filter: " + place_prefix({.file = table_label(command), .line = *text_after}) +
-            "warning: text after the TOTALS line is not read\n";
-  }
-  const std::uint64_t counted =
-      comparison ? comparison->counts().new_routines + comparison->counts().worse : at_or_above;
-  const bool trips = command.fail_at_threshold && counted > 0;
-  if (trips) told += "vorndal-filter: " + gate_line(command, counted, comparison) + "\n";
-  if (!told.empty()) tell_text(told);
-  return trips ? exit_at_threshold : exit_complete;
-}
-
-// How a diagnostic names the output a failure's file is, from the name the failure carries:
-// "report 'out.rpt'", "summary on standard output", "page 'ex.html'"; nothing when the file is no
-// output.
-std::optional<std::string> output_named(const CommandLine& command, const std::string& file) {
-  for (const OutputRequest& output : requested_outputs(command)) {
-    if (file == output_label(output.name)) return output_description(output.role, output.name);
-  }
-  return std::nullopt;
-}
-
-// How a diagnostic names the input a failure's file is, from the name the failure carries:
-// "table 'big.tbl'", "baseline on standard input"; nothing when the file is no input.
-std::optional<std::string> input_named(const CommandLine& command, const std::string& file) {
-  if (file == table_label(command)) return table_description(command);
-  if (command.baseline && file == baseline_label(*command.baseline)) {
-    return baseline_description(*command.baseline);
-  }
-  return std::nullopt;
-}
-
-// The one handler: called from within a catch block, it turns the failure being handled into its
-// diagnostic on standard error and returns how the run ends. It only words what the failure
-// carries: the file it concerns, with the line for the table, and what went wrong. An interrupt
-// ends the run by its signal, and so does a reader gone away (a write error EPIPE) by SIGPIPE,
-// without a word, as the standard tools end; unless SIGPIPE was ignored when the tool started,
-// which asks for the write error instead.
-Ending handle_failure(const CommandLineRun& run) {
-  const CommandLine& command = run.command;
-  try {
-    throw;
-  } catch (const Interrupted& interrupted) {
-    return Ending{.status = exit_interrupted, .signal = interrupted.signal()};
-  } catch (const UsageError& usage) {
-    tell(usage.diagnostic() + "\n" + std::string(help_hint));
-  } catch (const Refusal& refusal) {
-    tell(refusal.diagnostic());
-  } catch (const NothingToRead&) {
-    // A threshold option that is empty or blank: not understood, as any value not wholly a number.
-    tell(number_problem("threshold", command.threshold_text, false) + "\n" +
-         std::string(help_hint));
-  } catch (const BadNumber& bad) {
-    if (bad.place().line > 0) {
-      tell(place_prefix(bad.place()) +
-           number_problem("complexity field", bad.text(), bad.out_of_range()));
-    } else if (!bad.out_of_range()) {
-      tell(number_problem("threshold", command.threshold_text, false) + "\n" +
-           std::string(help_hint));
-    } else {
-      tell(number_problem("threshold", command.threshold_text, true));
-    }
-  } catch (const CounterOverflow& overflow) {
-    tell(place_prefix(overflow.place()) + "more than " + std::to_string(overflow.most()) +
-         " routines to count");
-  } catch (const BadBaseline& bad) {
-    tell(baseline_diagnostic(bad));
-  } catch (const ReadError& error) {
-    if (const std::optional<std::string> input = input_named(command, error.place().file)) {
-      tell(cannot("read " + *input, error.error_number()));
-    } else {
-      tell(place_prefix(error.place()) + error.what());
-    }
-  } catch (const WriteError& error) {
-    if (error.error_number() == EPIPE && !run.signals.broken_pipe_ignored) {
-      return Ending{.status = exit_failed, .signal = SIGPIPE};
-    }
-    // The inputs are never written: a write error placed at one is the failure of its close.
-    if (const std::optional<std::string> output = output_named(command, error.place().file)) {
-      tell(cannot("write " + *output, error.error_number()));
-    } else if (const std::optional<std::string> input = input_named(command, error.place().file)) {
-      tell(cannot("close " + *input, error.error_number()));
-    } else {
-      tell(place_prefix(error.place()) + error.what());
-    }
-  } catch (const Failure& failure) {
-    tell(place_prefix(failure.place()) + failure.what());
-  } catch (const std::exception& other) {
-    tell(other.what());  // out of memory, for one: still a failure, never a crash
-  }
-  return Ending{.status = exit_failed};
 }
 
 }  // namespace
@@ -484,14 +176,14 @@ int run_command_line(int argc, const char* const* argv) {
           break;
       }
     } catch (...) {
-      ending = handle_failure(run);
+      ending = handle_failure(run.signals.broken_pipe_ignored);
     }
     // A run that ended early removes its temporary files; one that leaves a file behind fails,
     // naming it, whatever ended it.
     try {
       run.outputs.discard();
     } catch (...) {
-      ending = handle_failure(run);
+      ending = handle_failure(run.signals.broken_pipe_ignored);
     }
   }
   // Every file is closed by now: the signal finds nothing left to clean up.

@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <limits>
 #include <span>
 
 #include "command_line/command_failures.h"
@@ -143,6 +144,28 @@ const char* file_name(const char* name, const std::string& option) {
   return name;
 }
 
+// The threshold `text`, given with `option` (as written: "-t", "--threshold"): a whole number of
+// 0 or more. Throws BadOptionValue naming the option.
+Integer threshold_value(const std::string& option, const std::string& text) {
+  using Problem = BadOptionValue::Problem;
+  const auto bad = [&](Problem problem) {
+    return BadOptionValue(option, "threshold", text, problem);
+  };
+  Integer threshold = 0;
+  try {
+    threshold = to_whole_integer(text);
+  } catch (const NothingToRead&) {
+    throw bad(Problem::not_a_number);  // empty or blank: not understood, as any value not a number
+  } catch (const BadNumber& number) {
+    if (!number.out_of_range()) throw bad(Problem::not_a_number);
+    const std::size_t first = text.find_first_not_of(" \t");
+    throw bad(first != std::string::npos && text[first] == '-' ? Problem::negative
+                                                               : Problem::too_large);
+  }
+  if (threshold < 0) throw bad(Problem::negative);
+  return threshold;
+}
+
 // Refuses two outputs on standard output, and a table and a baseline both on standard input.
 void refuse_shared_standard_streams(const CommandLine& command) {
   const std::span<const OutputKind> kinds = output_kinds();
@@ -190,7 +213,10 @@ void parse_command_line(int argc, const char* const* argv, CommandLine& command)
   command.outputs[0] = standard_output;  // the report
   // An output whose long option took the next argument as its file, for the hint when the table
   // operand is then missing.
-  std::optional<std::size_t> taken_apart_output;
+  constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+  std::size_t taken_apart_output = none;
+  // The threshold option as written, for a diagnostic of its value.
+  std::string threshold_option = "--threshold";
 
   // getopt_long reorders the argument list it is given; it gets a copy, and never writes the text.
   std::vector<char*> arguments;
@@ -228,6 +254,7 @@ void parse_command_line(int argc, const char* const* argv, CommandLine& command)
     switch (row->effect) {
       case Effect::threshold:
         command.threshold_text = optarg;
+        threshold_option = option;
         break;
       case Effect::language:
         command.language = language_named(optarg);
@@ -238,7 +265,7 @@ void parse_command_line(int argc, const char* const* argv, CommandLine& command)
           if (taken_apart) {
             taken_apart_output = row->output;
           } else if (taken_apart_output == row->output) {
-            taken_apart_output.reset();
+            taken_apart_output = none;
           }
         }
         break;
@@ -259,10 +286,10 @@ void parse_command_line(int argc, const char* const* argv, CommandLine& command)
         return;
     }
   }
-  if (optind == argc && taken_apart_output) {
-    const OutputKind& kind = output_kinds()[*taken_apart_output];
+  if (optind == argc && taken_apart_output != none) {
+    const OutputKind& kind = output_kinds()[taken_apart_output];
     const std::string option = "--" + std::string(kind.option);
-    throw UsageError("missing table operand: " + quoted(*command.outputs[*taken_apart_output]) +
+    throw UsageError("missing table operand: " + quoted(*command.outputs[taken_apart_output]) +
                      " was taken as the " + std::string(kind.role) + "'s file; " + option +
                      " takes its file with '=' (" + option + "=FILE)");
   }
@@ -271,18 +298,23 @@ void parse_command_line(int argc, const char* const* argv, CommandLine& command)
   command.table = arguments[optind];
   refuse_shared_standard_streams(command);
 
-  command.threshold = to_whole_integer(command.threshold_text);
-  if (command.threshold < 0) {
-    throw Refusal("threshold " + quoted(command.threshold_text) + " is negative");
-  }
+  command.threshold = threshold_value(threshold_option, command.threshold_text);
 }
 
 std::string help_text() {
   std::string text(usage_head);
   for (const OptionRow& row : option_table()) {
-    std::string head = row.short_name != 0 ? std::string("  -") + row.short_name + ", " : "      ";
-    head += "--" + std::string(row.long_name);
-    if (!row.value.empty()) head += "=" + std::string(row.value);
+    std::string head = "      --";
+    if (row.short_name != 0) {
+      head[2] = '-';
+      head[3] = row.short_name;
+      head[4] = ',';
+    }
+    head += row.long_name;
+    if (!row.value.empty()) {
+      head += '=';
+      head += row.value;
+    }
     std::string_view help = row.help;
     text += head;
     if (head.size() >= help_column) {

@@ -33,9 +33,8 @@ struct CommandLine {
 };
 
 /// Reads the arguments with getopt_long, which takes options after the operand too; `--` ends the
-/// options. Help and version end the reading at once. Throws UsageError; a threshold that is not
-/// wholly a number throws what `to_whole_integer` throws, with the text it was given left in
-/// `command.threshold_text`, and Refusal for a negative one.
+/// options. Help and version end the reading at once. Throws UsageError, and BadOptionValue for a
+/// threshold that is not wholly a number of 0 or more (naming the option as it was written).
 void parse_command_line(int argc, const char* const* argv, CommandLine& command);
 
 /// The text of --help, its option lines made from the option table.

@@ -113,14 +113,14 @@ void use_descriptor(OutputTarget& target, int fd, bool open, const StandardStrea
         fd <= 2 ? std::string(standard_stream_name(fd)) : "descriptor " + std::to_string(fd);
     throw Refusal("cannot write " + target.description + ": " + stream + " is closed");
   }
-  target.file = fd <= 2 ? streams.identity(fd) : identity_of(fd, target.label);
+  target.file = fd <= 2 ? streams.identity(fd) : identity_of(fd, target.place);
 }
 
 OutputTarget locate(const OutputRequest& request, const StandardStreams& streams,
                     DescriptorDirectories& directories) {
   OutputTarget target{.role = request.role,
                       .description = output_description(request.role, request.name),
-                      .label = output_label(request.name)};
+                      .place = named_place(request.role, request.name, "standard output")};
   if (request.name == "-") {
     use_descriptor(target, STDOUT_FILENO, true, streams);
     return target;
@@ -165,10 +165,6 @@ std::string directory_of(const std::string& path) {
 std::string base_of(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string output_label(const std::string& name) {
-  return name == "-" ? "standard output" : name;
 }
 
 std::string output_description(std::string_view role, const std::string& name) {

@@ -36,7 +36,7 @@ struct OutputTarget {
   enum class Landing { descriptor, direct, replaced };
   std::string role;
   std::string description;  // "report 'out.rpt'", "report on standard output"
-  std::string label;  // where its failures are placed: the name as given, or "standard output"
+  Place place;  // where its failures are placed: its role, and the name as given or standard output
   Landing landing = Landing::replaced;
   int descriptor = -1;    // the descriptor written through
   std::string path = {};  // the path written or replaced, symbolic links followed
@@ -46,10 +46,6 @@ struct OutputTarget {
   /// with the name within it, it tells whether two outputs would be made as one file.
   std::optional<FileIdentity> directory = {};
 };
-
-/// The name failures concerning the output `name` carry: the name as given, "standard output" for
-/// "-".
-std::string output_label(const std::string& name);
 
 /// How diagnostics name the output `name` of `role` ("report", "summary"): "report 'out.rpt'",
 /// "report on standard output".

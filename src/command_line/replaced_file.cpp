@@ -89,17 +89,17 @@ ReplacedFile::ReplacedFile(const OutputTarget& target, const ProtectedFiles& pro
       File out(::fcntl(target.descriptor, F_DUPFD_CLOEXEC, 3));
       if (!out.is_open()) throw Refusal(cannot("write " + description_, errno));
       // The identity was read when the output was located, of the same open descriptor.
-      file_.emplace(std::move(out), may_block(*target.file), target.label, capacity);
+      file_.emplace(std::move(out), may_block(*target.file), target.place, capacity);
       return;
     }
     case OutputTarget::Landing::direct: {
       File file = open_direct(target.path, description_);
       // The file opened may not be the one examined, should the name have changed in between;
       // its kind is the opened one's too.
-      const FileIdentity identity = identity_of(file.fd(), target.label);
+      const FileIdentity identity = identity_of(file.fd(), target.place);
       refuse_protected(identity, protected_files, description_);
-      clear_nonblocking(file.fd(), target.label);
-      file_.emplace(std::move(file), may_block(identity), target.label, capacity);
+      clear_nonblocking(file.fd(), target.place);
+      file_.emplace(std::move(file), may_block(identity), target.place, capacity);
       return;
     }
     case OutputTarget::Landing::replaced:
@@ -115,7 +115,7 @@ ReplacedFile::ReplacedFile(const OutputTarget& target, const ProtectedFiles& pro
                  error_number));
     }
     // A file made new for this run (O_EXCL): a regular one, which never makes the tool wait.
-    file_.emplace(std::move(file), false, target.label, capacity);
+    file_.emplace(std::move(file), false, target.place, capacity);
   } catch (...) {
     // No destructor runs for a file not fully made: the temporary file goes here.
     ::unlink(temporary_.c_str());

@@ -35,8 +35,8 @@ class ReplacedFile {
   /// (mode 0666 less the umask for a new output, the permission bits of the file it replaces
   /// otherwise). Throws Refusal with the diagnostic, which names the directory when no file can be
   /// created in it and the file when it cannot be replaced; FileRefused placed at the output's
-  /// label when the opened file's identity cannot be read or its writes cannot be made to wait;
-  /// Interrupted while waiting for the reader of a FIFO. Its WriteErrors are placed at the label.
+  /// place when the opened file's identity cannot be read or its writes cannot be made to wait;
+  /// Interrupted while waiting for the reader of a FIFO. Its WriteErrors are placed at the place.
   ReplacedFile(const OutputTarget& target, const ProtectedFiles& protected_files,
                std::size_t capacity);
   ReplacedFile(const ReplacedFile&) = delete;

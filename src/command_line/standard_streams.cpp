@@ -19,8 +19,9 @@ StandardStreams::StandardStreams() {
     File stand_in(::open("/dev/null", O_RDWR));
     if (!stand_in.is_open() || stand_in.fd() != fd) {
       if (stand_in.is_open()) errno = EBADF;
-      throw_system_failure<FileRefused>("open /dev/null",
-                                        Place{.file = std::string(standard_stream_name(fd))});
+      throw_system_failure<FileRefused>(
+          "open /dev/null",
+          Place{.file = std::string(standard_stream_name(fd)), .standard_stream = true});
     }
     stand_ins_[static_cast<unsigned>(fd)] = std::move(stand_in);
   }

@@ -64,12 +64,23 @@ struct DialogueState {
   ComplexityProfile profile;
 };
 
+// The dialogue's own roles for the files it reads and writes; its failures all give one message,
+// so the roles only travel with them.
+const Place answers_place{
+    .role = "answers", .file = std::string(standard_input_name), .standard_stream = true};
+const Place console_place{
+    .role = "console", .file = std::string(standard_output_name), .standard_stream = true};
+
+// The table as it was opened, for its read and close failures.
+Place opened_table_place(const DialogueState& state) {
+  return Place{.role = "table", .file = state.in_file.opened_name};
+}
+
 class Questions {
  public:
   Questions(Output& console, const FileIdentity& standard_input)
       : console_(console),
-        answers_stream_(STDIN_FILENO, may_block(standard_input), std::string(standard_input_name)) {
-  }
+        answers_stream_(STDIN_FILENO, may_block(standard_input), answers_place) {}
 
   /// Shows `prompt` (after an empty line, but for the first) and reads the answer.
   void ask(std::string_view prompt, LineBuffer& line_buffer) {
@@ -104,13 +115,15 @@ void ask_questions(Output& console, std::string_view path_variable, DialogueStat
     state.temporary_report.emplace();
     // A file made new for this run (O_EXCL): a regular one, which never makes the tool wait.
     state.out_file.emplace(state.temporary_report->take_file(), false,
-                           state.temporary_report->name(), report_capacity);
+                           Place{.role = "report", .file = state.temporary_report->name()},
+                           report_capacity);
   } else {
     FileIdentity report;
     File file = create_report(normalise_name(state.line_buffer.text()), state.in_file,
                               state.standard_input, report);
     state.out_file.emplace(std::move(file), may_block(report),
-                           std::string(state.line_buffer.text()), report_capacity);
+                           Place{.role = "report", .file = std::string(state.line_buffer.text())},
+                           report_capacity);
   }
 
   questions.ask("Enter complexity threshold (e.g., 20)    ==>  ", state.line_buffer);
@@ -126,16 +139,19 @@ void ask_questions(Output& console, std::string_view path_variable, DialogueStat
 void make_report(DialogueState& state) {
   {
     FdStream table_bytes(state.in_file.from_standard_input ? STDIN_FILENO : state.in_file.file.fd(),
-                         may_block(state.in_file.identity), state.in_file.opened_name);
+                         may_block(state.in_file.identity), opened_table_place(state));
     LineSource table(table_bytes, table_block,
-                     state.in_file.from_standard_input ? std::string_view("standard input")
-                                                       : state.table_name.text());
+                     state.in_file.from_standard_input
+                         ? Place{.role = "table",
+                                 .file = std::string(standard_input_name),
+                                 .standard_stream = true}
+                         : Place{.role = "table", .file = std::string(state.table_name.text())});
     const ReportSettings settings{.threshold = state.threshold,
                                   .language = state.language,
                                   .title_name = state.table_name.text()};
     write_report(table, state.out_file->output(), settings, state.line_buffer, state.profile);
   }
-  state.in_file.file.close(state.in_file.opened_name);
+  state.in_file.file.close(opened_table_place(state));
   state.out_file->close();
   if (state.temporary_report) state.temporary_report->remove();
 }
@@ -147,7 +163,7 @@ void show_failure(std::optional<Output>& console) {
     if (console) {
       console->put(failure_message);
     } else {
-      FdSink(STDOUT_FILENO, true, std::string(standard_output_name)).write(failure_message);
+      FdSink(STDOUT_FILENO, true, console_place).write(failure_message);
     }
   } catch (...) {
     // The console itself is gone; the exit status still tells.
@@ -164,7 +180,7 @@ int run_dialogue(std::string_view path_variable) {
   try {
     console_sink.emplace(STDOUT_FILENO,
                          may_block(standard_identity(STDOUT_FILENO, standard_output_name)),
-                         std::string(standard_output_name));
+                         console_place);
     console.emplace(*console_sink, 0);
     catch_interrupts();
     ask_questions(*console, path_variable, state);

@@ -118,11 +118,11 @@ File create_report(const FileName& name, const TableFile& table, const FileIdent
   if (name.normalised == table.opened_name) throw FileRefused("report named as the table", 0);
 
   const std::string path = find_path(name.spelled);
-  const Place place{.file = path};
+  const Place place{.role = "report", .file = path};
   // Opened without emptying and without waiting for a reader, so that the checks below come first.
   File file(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
   if (!file.is_open()) throw_system_failure<FileRefused>("open", place);
-  const FileIdentity report = identity_of(file.fd(), path);
+  const FileIdentity report = identity_of(file.fd(), place);
   switch (protection_of(report, {.table = table.identity, .standard_input = answers})) {
     case Protection::table:
       throw FileRefused("report is the table file", 0, place);
@@ -132,7 +132,7 @@ File create_report(const FileName& name, const TableFile& table, const FileIdent
     case Protection::none:
       break;
   }
-  clear_nonblocking(file.fd(), path);
+  clear_nonblocking(file.fd(), place);
   if (report.is_regular() && ::ftruncate(file.fd(), 0) != 0) {
     throw_system_failure<FileRefused>("ftruncate", place);
   }

@@ -95,8 +95,8 @@ inline int profile_range(Integer complexity) {
 /// Throws CounterOverflow for counters of at most `most`, placed at line `line_number` of
 /// `table`; kept out of the scan's way.
 [[noreturn, gnu::cold, gnu::noinline]] inline void throw_counter_overflow(
-    std::uint64_t most, std::string_view table, std::uint64_t line_number) {
-  throw CounterOverflow(most, Place{.file = std::string(table), .line = line_number});
+    std::uint64_t most, const Place& table, std::uint64_t line_number) {
+  throw CounterOverflow(most, at_line(table, line_number));
 }
 
 /// Counts one routine row of complexity `complexity`, found at line `line_number` of `table`, and
@@ -105,7 +105,7 @@ inline int profile_range(Integer complexity) {
 /// leaving `profile` as it was.
 template <class Counter>
 inline bool count_routine(BasicComplexityProfile<Counter>& profile, Integer complexity,
-                          std::string_view table, std::uint64_t line_number) {
+                          const Place& table, std::uint64_t line_number) {
   constexpr Counter most = std::numeric_limits<Counter>::max();
   if (complexity <= 0) return false;
   Counter& counter = profile.counters[profile_range(complexity) - 1];

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "filter/table_filter.h"
 #include "text/failure.h"
@@ -23,8 +24,8 @@ class NotATable : public Failure {
 /// A receiver of the scan that notes the column heading lines and the stop line.
 class TableChecks : public ScanReceiver {
  public:
-  /// `table` names the table in a failure, as the user gave it; it must outlive the checks.
-  explicit TableChecks(std::string_view table) : table_(table) {}
+  /// `table` is the table's place, its name as the user gave it, for a failure.
+  explicit TableChecks(Place table) : table_(std::move(table)) {}
 
   void heading_line(std::uint64_t /*line_number*/) { heading_seen_ = true; }
   void stop_line(std::uint64_t line_number) { stop_line_at_ = line_number; }
@@ -32,14 +33,14 @@ class TableChecks : public ScanReceiver {
   /// before the outputs hear of the end, so that none of them completes.
   template <class Profile>
   void table_end(const Profile& /*profile*/) {
-    if (!heading_seen_) throw NotATable(Place{.file = std::string(table_)});
+    if (!heading_seen_) throw NotATable(table_);
   }
 
   /// The stop line's number, when the scan ended there.
   std::optional<std::uint64_t> stop_line_at() const { return stop_line_at_; }
 
  private:
-  std::string_view table_;
+  Place table_;
   bool heading_seen_ = false;
   std::optional<std::uint64_t> stop_line_at_;
 };

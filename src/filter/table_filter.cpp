@@ -4,14 +4,13 @@
 
 namespace vorndal::scan_detail {
 
-Integer complexity_by_number_rules(std::string_view field, std::string_view table,
+Integer complexity_by_number_rules(std::string_view field, const Place& table,
                                    std::uint64_t line_number) {
   // The number rules know only the text; the place is the scan's to give.
   try {
     return to_integer(field);
   } catch (const BadNumber& bad) {
-    throw BadNumber(bad.text(), bad.out_of_range(),
-                    Place{.file = std::string(table), .line = line_number});
+    throw BadNumber(bad.text(), bad.out_of_range(), at_line(table, line_number));
   }
 }
 

@@ -97,13 +97,13 @@ inline bool is_blank(char c) {
 /// The complexity field that the quick forms below do not read, through the full number rules.
 /// Throws BadNumber placed at `line_number` of `table`.
 [[gnu::cold, gnu::noinline]] Integer complexity_by_number_rules(std::string_view field,
-                                                                std::string_view table,
+                                                                const Place& table,
                                                                 std::uint64_t line_number);
 
 /// The complexity field, positions 17..19 of a routine row (position 19 a digit). Its plain forms
 /// (blanks, an optional sign, digits) are read here, which buys a call per row; anything else goes
 /// to the full number rules.
-[[gnu::always_inline]] inline Integer complexity_of(const LineView& line, std::string_view table,
+[[gnu::always_inline]] inline Integer complexity_of(const LineView& line, const Place& table,
                                                     std::uint64_t line_number) {
   constexpr table_layout::Field field = table_layout::complexity_field;
   const char first = line.at(field.first);
@@ -125,7 +125,7 @@ inline bool is_blank(char c) {
 /// both ways of reading a line, which buys a call per line.
 template <class Receiver, class Counter>
 [[gnu::always_inline]] inline void filter_line(const LineView& line, std::uint64_t line_number,
-                                               std::string_view table, Integer threshold,
+                                               const Place& table, Integer threshold,
                                                BasicComplexityProfile<Counter>& profile,
                                                Receiver& receiver) {
   if (line.at(1) != ' ') {
@@ -169,13 +169,13 @@ template <class Receiver, class Counter>
 /// table's start, each line found, in order, the stop line and the table's end (see
 /// `ScanReceiver`). `profile`'s counters are the front end's choice (`ComplexityProfile`,
 /// `WideComplexityProfile`). Throws BadNumber for a complexity field that is no number and
-/// CounterOverflow, each placed at the table's line (`in_file`'s name and the line's number), and
+/// CounterOverflow, each placed at the table's line (`in_file`'s place and the line's number), and
 /// what reading and the receiver throw; what was told before stays told.
 template <class Receiver, class Counter>
 void filter_table(LineSource& in_file, LineBuffer& line_buffer, Integer threshold,
                   BasicComplexityProfile<Counter>& profile, Receiver& receiver,
                   LineReading reading = LineReading::in_place) {
-  const std::string_view table = in_file.name();
+  const Place& table = in_file.place();
   // The stop test and the line's handling, inlined into the run of plain lines as well.
   const auto handle = [&](std::string_view text, std::uint64_t line_number)
       __attribute__((always_inline)) {

@@ -15,11 +15,12 @@ namespace vorndal {
 /// an earlier one is emptied where it is opened, before this takes it over.
 class ReportFile {
  public:
-  /// Takes over `file`, which the user knows as `name` (failures are placed there), with a writer
-  /// that collects up to `capacity` bytes before it hands them on in one piece. `may_block`, from
+  /// Takes over `file`, the file of `place` (its role and the name the user knows it by; failures
+  /// are placed there), with a writer that collects up to `capacity` bytes before it hands them
+  /// on in one piece. `may_block`, from
   /// the file's identity or its making, tells a pipe or terminal, which is written with interrupts
   /// let in while it waits, from a regular file, which is written in whole pieces at once.
-  ReportFile(File file, bool may_block, std::string name, std::size_t capacity);
+  ReportFile(File file, bool may_block, Place place, std::size_t capacity);
   ReportFile(const ReportFile&) = delete;
   ReportFile& operator=(const ReportFile&) = delete;
   /// Stores what is held and closes the file, ignoring failures: the run is ending already.
@@ -32,7 +33,7 @@ class ReportFile {
   void close();
 
  private:
-  std::string name_;
+  Place place_;
   File file_;
   FdSink sink_;
   Output output_;  // last: goes first, storing what it holds while the file is still open

@@ -16,19 +16,19 @@ namespace vorndal {
 
 namespace {
 
-// One read of up to `n` bytes of the file `name`; nothing when it must be tried again (EINTR,
+// One read of up to `n` bytes of the file of `place`; nothing when it must be tried again (EINTR,
 // EAGAIN).
-std::optional<std::size_t> try_read(int fd, char* to, std::size_t n, const std::string& name) {
+std::optional<std::size_t> try_read(int fd, char* to, std::size_t n, const Place& place) {
   const ssize_t got = ::read(fd, to, n);
   if (got >= 0) return static_cast<std::size_t>(got);
-  if (errno != EINTR && errno != EAGAIN) throw_system_failure<ReadError>("read", Place{name});
+  if (errno != EINTR && errno != EAGAIN) throw_system_failure<ReadError>("read", place);
   return std::nullopt;
 }
 
 }  // namespace
 
-FdStream::FdStream(int fd, bool may_block, std::string name)
-    : fd_(fd), may_block_(may_block), name_(std::move(name)) {}
+FdStream::FdStream(int fd, bool may_block, Place place)
+    : fd_(fd), may_block_(may_block), place_(std::move(place)) {}
 
 std::size_t FdStream::read(char* to, std::size_t n) {
   if (may_block_) let_in_interrupts();
@@ -38,12 +38,12 @@ std::size_t FdStream::read(char* to, std::size_t n) {
     } else {
       check_interrupt();
     }
-    if (const std::optional<std::size_t> got = try_read(fd_, to, n, name_)) return *got;
+    if (const std::optional<std::size_t> got = try_read(fd_, to, n, place_)) return *got;
   }
 }
 
-FdSink::FdSink(int fd, bool may_block, std::string name)
-    : fd_(fd), may_block_(may_block), name_(std::move(name)) {}
+FdSink::FdSink(int fd, bool may_block, Place place)
+    : fd_(fd), may_block_(may_block), place_(std::move(place)) {}
 
 void FdSink::write(std::string_view bytes) {
   if (may_block_) let_in_interrupts();
@@ -62,9 +62,9 @@ void FdSink::write(std::string_view bytes) {
       bytes.remove_prefix(static_cast<std::size_t>(put));
     } else if (put == 0) {
       errno = ENOSPC;  // nothing stored and no reason given: the disk is full
-      throw_system_failure<WriteError>("write", Place{name_});
+      throw_system_failure<WriteError>("write", place_);
     } else if (errno != EINTR && errno != EAGAIN) {
-      throw_system_failure<WriteError>("write", Place{name_});
+      throw_system_failure<WriteError>("write", place_);
     }
   }
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/failure.h"
+
 namespace vorndal {
 
 /// A source of bytes, read front to back.
@@ -18,20 +20,21 @@ class ByteStream {
   virtual std::size_t read(char* to, std::size_t n) = 0;
 };
 
-/// Reads a file descriptor it does not own, which the user knows as `name` ("standard input" for
-/// that one); a ReadError is placed at `name`. Every read first lets in an interrupt held pending,
-/// also from a file that is always ready (a pipe that never runs dry, /dev/zero). A file that may
-/// block (`may_block`, from the file's identity) is then waited for with interrupts let in, so
-/// that a terminal or a stalled pipe never hides one. EINTR is not an error.
+/// Reads a file descriptor it does not own, the file of `place` (its role in the run and the name
+/// the user knows it by, "standard input" for that one); a ReadError is placed there. Every read
+/// first lets in an interrupt held pending, also from a file that is always ready (a pipe that
+/// never runs dry, /dev/zero). A file that may block (`may_block`, from the file's identity) is
+/// then waited for with interrupts let in, so that a terminal or a stalled pipe never hides one.
+/// EINTR is not an error.
 class FdStream final : public ByteStream {
  public:
-  FdStream(int fd, bool may_block, std::string name);
+  FdStream(int fd, bool may_block, Place place);
   std::size_t read(char* to, std::size_t n) override;
 
  private:
   int fd_;
   bool may_block_;
-  std::string name_;
+  Place place_;
 };
 
 /// A place that stores bytes.
@@ -43,21 +46,22 @@ class ByteSink {
   virtual void write(std::string_view bytes) = 0;
 };
 
-/// Writes to a file descriptor it does not own, which the user knows as `name` ("standard output"
-/// for that one); a WriteError is placed at `name`. Every write first lets in an interrupt held
-/// pending. A file that may block (`may_block`, from the file's identity) is waited for with
-/// interrupts let in and written at most PIPE_BUF bytes at a time, so that a reader that has
-/// stopped reading never holds an interrupt off; any other is written in whole pieces, as large as
-/// it is given them, and still takes what it is handed once an interrupt has been taken.
+/// Writes to a file descriptor it does not own, the file of `place` (its role in the run and the
+/// name the user knows it by, "standard output" for that one); a WriteError is placed there. Every
+/// write first lets in an interrupt held pending. A file that may block (`may_block`, from the
+/// file's identity) is waited for with interrupts let in and written at most PIPE_BUF bytes at a
+/// time, so that a reader that has stopped reading never holds an interrupt off; any other is
+/// written in whole pieces, as large as it is given them, and still takes what it is handed once an
+/// interrupt has been taken.
 class FdSink final : public ByteSink {
  public:
-  FdSink(int fd, bool may_block, std::string name);
+  FdSink(int fd, bool may_block, Place place);
   void write(std::string_view bytes) override;
 
  private:
   int fd_;
   bool may_block_;
-  std::string name_;
+  Place place_;
 };
 
 }  // namespace vorndal

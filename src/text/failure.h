@@ -2,10 +2,20 @@
 // The failure kinds of the tool. Every failure is raised where it is found and travels, unhandled,
 // to the one handler of the front end that started the run: the dialogue shows its one failure
 // message for all of them, the command line a diagnostic built from what the failure carries.
+//
+// The catalogue of every kind, each with the floor it lives on (a kind that only one floor can
+// find lives there, deriving from one of those below):
+// - here: Failure (the base), ReadPastEnd, NothingToRead, BadNumber, SystemFailure with ReadError,
+//   WriteError and FileRefused, OutOfMemory; Interrupted, which is no Failure;
+// - src/filter/profile.h: CounterOverflow; src/filter/table_checks.h: NotATable;
+// - src/report/baseline.h: BadBaseline, BaselineThresholdAbove;
+// - src/dialogue/name_rules.h: BadName;
+// - src/command_line/command_failures.h: Refusal, UsageError, BadOptionValue.
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,13 +23,36 @@
 
 namespace vorndal {
 
-/// Where a failure arose: the file it concerns, named as the user gave it ("standard input" and
-/// "standard output" for those; empty when it concerns no file), and for the table the number of
-/// the line it arose on (0 when none).
+/// Where a failure arose: the role of the file it concerns in the run ("table", "baseline", or an
+/// output's role from the table of outputs: "report", "summary", "page"; the dialogue gives its
+/// own), the file as the user gave it ("standard input" and "standard output" for those, with
+/// `standard_stream` set, so that a file that happens to bear such a name is never taken for the
+/// stream; empty when it concerns no file), and for the table the number of the line it arose on
+/// (0 when none). Set where the stream, sink or file is made, so that a diagnostic is worded from
+/// the role and never found by comparing names.
 struct Place {
-  std::string file;
+  std::string role = {};
+  std::string file = {};
   std::uint64_t line = 0;
+  bool standard_stream = false;
 };
+
+/// The place of the file `name` in `role`; "-" stands for the standard stream `standard_name`
+/// ("standard input", "standard output").
+inline Place named_place(std::string_view role, std::string_view name,
+                         std::string_view standard_name) {
+  if (name == "-") {
+    return Place{
+        .role = std::string(role), .file = std::string(standard_name), .standard_stream = true};
+  }
+  return Place{.role = std::string(role), .file = std::string(name)};
+}
+
+/// The same place at line `line`.
+inline Place at_line(Place place, std::uint64_t line) {
+  place.line = line;
+  return place;
+}
 
 /// Common base of every failure of the tool. `what()` is a short description for tests and
 /// debugging; a diagnostic is built from the fields of the kind and its place, not from it.
@@ -90,6 +123,24 @@ class FileRefused : public SystemFailure {
  public:
   using SystemFailure::SystemFailure;
 };
+
+/// Memory ran out while the file of `place` was being read or written: a failure of the run, told
+/// as such, never a crash.
+class OutOfMemory : public Failure {
+ public:
+  explicit OutOfMemory(Place place) : Failure("out of memory", std::move(place)) {}
+};
+
+/// Runs `work`, turning a std::bad_alloc it throws into OutOfMemory placed at `place`; a failure
+/// that is placed already goes on as it is.
+template <class Work>
+decltype(auto) placing_memory_failure(const Place& place, Work&& work) {
+  try {
+    return std::forward<Work>(work)();
+  } catch (const std::bad_alloc&) {
+    throw OutOfMemory(place);
+  }
+}
 
 /// Throws `Kind` for the system call `call` that just failed, with errno as it stands; its
 /// description reads "read: Is a directory". `place` names the file the call concerns.

@@ -17,6 +17,10 @@ Place place_of(std::string_view name) {
   return Place{.file = std::string(name)};
 }
 
+Place standard_place(std::string_view name) {
+  return Place{.file = std::string(name), .standard_stream = true};
+}
+
 }  // namespace
 
 File& File::operator=(File&& other) noexcept {
@@ -37,11 +41,11 @@ int File::release() {
   return fd;
 }
 
-void File::close(std::string_view name) {
+void File::close(const Place& place) {
   const int fd = release();
   // After EINTR the descriptor is gone on Linux; retrying could close someone else's.
   if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) {
-    throw_system_failure<WriteError>("close", place_of(name));
+    throw_system_failure<WriteError>("close", place);
   }
 }
 
@@ -61,9 +65,9 @@ FileIdentity identity_from(const struct stat& st) {
   return FileIdentity{.device = st.st_dev, .inode = st.st_ino, .mode = st.st_mode};
 }
 
-FileIdentity identity_of(int fd, std::string_view name) {
+FileIdentity identity_of(int fd, const Place& place) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0) throw_system_failure<FileRefused>("fstat", place_of(name));
+  if (::fstat(fd, &st) != 0) throw_system_failure<FileRefused>("fstat", place);
   return identity_from(st);
 }
 
@@ -71,25 +75,25 @@ FileIdentity standard_identity(int fd, std::string_view name) {
   struct stat st {};
   if (::fstat(fd, &st) == 0) return identity_from(st);
   if (errno == EBADF) return {};
-  throw_system_failure<FileRefused>("fstat", place_of(name));
+  throw_system_failure<FileRefused>("fstat", standard_place(name));
 }
 
 File open_for_reading(const char* path, FileIdentity& identity) {
   File file(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!file.is_open()) return file;
-  identity = identity_of(file.fd(), path);
+  identity = identity_of(file.fd(), place_of(path));
   if (identity.is_directory()) {
     errno = EISDIR;
     return File();
   }
-  clear_nonblocking(file.fd(), path);
+  clear_nonblocking(file.fd(), place_of(path));
   return file;
 }
 
-void clear_nonblocking(int fd, std::string_view name) {
+void clear_nonblocking(int fd, const Place& place) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    throw_system_failure<FileRefused>("fcntl", place_of(name));
+    throw_system_failure<FileRefused>("fcntl", place);
   }
 }
 

@@ -9,6 +9,8 @@
 
 #include <string_view>
 
+#include "text/failure.h"
+
 namespace vorndal {
 
 /// An open file descriptor, closed when the owner goes.
@@ -26,9 +28,9 @@ class File {
   bool is_open() const { return fd_ >= 0; }
   /// Gives up ownership; the descriptor is the caller's to close.
   int release();
-  /// Closes the descriptor; throws WriteError, placed at `name` (the file as the user named it;
-  /// none for a file the user never named), when the system reports that it failed.
-  void close(std::string_view name = {});
+  /// Closes the descriptor; throws WriteError, placed at `place` (the file's role and name as the
+  /// user named it; none for a file the user never named), when the system reports that it failed.
+  void close(const Place& place = {});
 
  private:
   int fd_ = -1;
@@ -56,10 +58,10 @@ bool may_block(const FileIdentity& identity);
 /// The identity recorded in `st`, as stat, lstat and fstat give it.
 FileIdentity identity_from(const struct stat& st);
 
-/// The identity of the open file `fd`, which the user knows as `name`. Throws FileRefused placed
-/// at `name` when the system cannot tell it: a file whose identity is unknown can never be shown
-/// to differ from another, nor its kind be known.
-FileIdentity identity_of(int fd, std::string_view name);
+/// The identity of the open file `fd`, the file of `place`. Throws FileRefused placed there when
+/// the system cannot tell it: a file whose identity is unknown can never be shown to differ from
+/// another, nor its kind be known.
+FileIdentity identity_of(int fd, const Place& place);
 
 /// The identity of a descriptor the tool is given open (standard input, output or error, named
 /// `name`: "standard input"...): none (mode 0) when it is closed, so that its first read or write
@@ -74,8 +76,8 @@ FileIdentity standard_identity(int fd, std::string_view name);
 File open_for_reading(const char* path, FileIdentity& identity);
 
 /// Makes reads and writes on `fd` wait again, after an open that had to pass O_NONBLOCK so as not
-/// to wait for the other end of a FIFO. Throws FileRefused placed at `name` when the system
+/// to wait for the other end of a FIFO. Throws FileRefused placed at `place` when the system
 /// refuses.
-void clear_nonblocking(int fd, std::string_view name);
+void clear_nonblocking(int fd, const Place& place);
 
 }  // namespace vorndal

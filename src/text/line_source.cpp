@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "text/failure.h"
 
@@ -55,10 +56,10 @@ const char* find_special(const char* p, const char* limit) {
 
 }  // namespace
 
-LineSource::LineSource(ByteStream& stream, std::size_t block_size, std::string_view name)
+LineSource::LineSource(ByteStream& stream, std::size_t block_size, Place place)
     : stream_(stream),
       block_size_(block_size),
-      name_(name),
+      place_(std::move(place)),
       pages_(std::make_unique_for_overwrite<Page[]>(page_count(block_size))),
       block_(reinterpret_cast<char*>(pages_.get())),
       mark_method_(best_mark_method()),

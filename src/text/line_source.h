@@ -87,9 +87,9 @@ inline constexpr std::size_t table_block = std::size_t{256} * 1024;
 /// plain lines for the table scan, and the count of the lines delivered.
 class LineSource {
  public:
-  /// Reads `stream` in blocks of `block_size` bytes. `name` names the source in failures: the file
-  /// as the user gave it, or "standard input".
-  LineSource(ByteStream& stream, std::size_t block_size, std::string_view name = {});
+  /// Reads `stream` in blocks of `block_size` bytes. `place` names the source in failures: its
+  /// role ("table") and the file as the user gave it, or "standard input".
+  LineSource(ByteStream& stream, std::size_t block_size, Place place = {});
   LineSource(const LineSource&) = delete;
   LineSource& operator=(const LineSource&) = delete;
 
@@ -136,7 +136,9 @@ class LineSource {
   /// it. 0 before the first read.
   std::uint64_t line_number() const { return line_number_; }
   /// The source's name as it was given.
-  const std::string& name() const { return name_; }
+  const std::string& name() const { return place_.file; }
+  /// The source's place as it was given, for the failures found in its lines.
+  const Place& place() const { return place_; }
 
   /// LF, FF, CR and Ctrl-Z: the bytes that are not simply characters of a line.
   static bool is_special(char c) {
@@ -173,7 +175,7 @@ class LineSource {
 
   ByteStream& stream_;
   std::size_t block_size_;
-  std::string name_;
+  Place place_;
   std::unique_ptr<Page[]> pages_;
   char* block_;  // the bytes read are [block_, end_); a NUL follows them
   const char* pos_ = nullptr;

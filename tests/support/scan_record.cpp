@@ -47,7 +47,8 @@ bool ScanRecord::operator==(const ScanRecord& other) const {
 
 ScanRecord record_scan(std::string_view table, Integer threshold, const ScanSetup& setup) {
   MemoryStream stream(table, setup.pieces);
-  LineSource source(stream, setup.block, recorded_table_name);
+  LineSource source(stream, setup.block,
+                    Place{.role = "table", .file = std::string(recorded_table_name)});
   StringSink sink;
   ScanRecord record;
   bool stopped = false;  // at the stop line

@@ -1,0 +1,91 @@
+#include "command_line/verdict.h"
+
+#include "command_line/command_failures.h"
+#include "run/exit_status.h"
+
+namespace vorndal {
+
+namespace {
+
+// "1 routine", "4 routines".
+std::string routines(std::uint64_t count) {
+  return std::to_string(count) + (count == 1 ? " routine" : " routines");
+}
+
+}  // namespace
+
+bool gate_counts(const std::optional<RowComparison>& comparison) {
+  if (!comparison) return true;
+  return comparison->change == Change::new_routine || comparison->change == Change::worse;
+}
+
+std::string warning_line(std::string_view table_file, const WarnedRow& row, Integer threshold) {
+  std::string line = place_prefix({.file = std::string(table_file), .line = row.line});
+  line += "warning: ";
+  line += row.routine;
+  if (row.source_file) {
+    line += " (";
+    line += *row.source_file;
+    line += ')';
+  }
+  line += " has complexity " + std::to_string(row.complexity) + ", threshold " +
+          std::to_string(threshold);
+  if (row.comparison) {
+    const std::optional<Integer> before = row.comparison->baseline_complexity;
+    line += before ? ", baseline " + std::to_string(*before) : ", new against the baseline";
+  }
+  line += '\n';
+  return line;
+}
+
+std::string text_after_warning(std::string_view table_file, std::uint64_t line) {
+  return "vorndal-filter: " + place_prefix({.file = std::string(table_file), .line = line}) +
+         "warning: text after the TOTALS line is not read\n";
+}
+
+std::string gate_line(std::uint64_t counted, Integer threshold,
+                      const std::optional<ComparisonCounts>& against) {
+  std::string line = routines(counted) + " at or above " + std::to_string(threshold);
+  if (against) {
+    line += " new or worse than the baseline: " + std::to_string(against->new_routines) + " new, " +
+            std::to_string(against->worse) + " worse";
+  }
+  return line;
+}
+
+Verdict verdict(const RunOutcome& outcome) {
+  Verdict result{.status = exit_complete};
+  if (outcome.text_after)
+    result.told += text_after_warning(outcome.table_file, *outcome.text_after);
+  const std::uint64_t counted = outcome.against
+                                    ? outcome.against->new_routines + outcome.against->worse
+                                    : outcome.at_or_above;
+  if (outcome.fail_at_threshold && counted > 0) {
+    result.told +=
+        "vorndal-filter: " + gate_line(counted, outcome.threshold, outcome.against) + "\n";
+    result.status = exit_at_threshold;
+  }
+  return result;
+}
+
+void WarningLines::row(const FoundRow& row) {
+  const RowComparison* const comparison = row.comparison();
+  const std::optional<RowComparison> compared =
+      comparison ? std::optional(*comparison) : std::nullopt;
+  if (!gate_counts(compared)) return;
+  std::optional<std::string> source_file;
+  if (const std::optional<SourceFileName>& file = row.source_file()) {
+    source_file = file->file;
+    if (!file->ext.empty()) *source_file += "." + file->ext;
+  }
+  held_.append(warning_line(
+      table_file_,
+      {.line = row.line(),
+       .routine = row.routine(),
+       .source_file = source_file ? std::optional<std::string_view>(*source_file) : std::nullopt,
+       .complexity = row.complexity(),
+       .comparison = compared},
+      threshold_));
+}
+
+}  // namespace vorndal
