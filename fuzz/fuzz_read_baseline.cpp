@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   std::vector<vorndal::RoutineRecord> rows;
-  for (const vorndal::BaselineRow& row : baseline.rows) {
+  for (const vorndal::BaselineRowView row : baseline.rows) {
     if (row.complexity < baseline.threshold) continue;
     vorndal::RoutineRecord record;
     record.line = row.line;
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     record.complexity = row.complexity;
     rows.push_back(record);
   }
-  const vorndal::Comparison comparison = vorndal::compare(rows, baseline.threshold, baseline);
+  const vorndal::ComparisonResult comparison = vorndal::compare(rows, baseline.threshold, baseline);
   if (comparison.counts.same != rows.size() || !comparison.gone.empty()) std::abort();
   return 0;
 }

@@ -47,7 +47,7 @@ std::string summary(const std::string& table, Integer threshold,
   }
   if (baseline_text.empty()) return summary_document(facts);
   const Baseline baseline = read_baseline(baseline_text, "base.json");
-  const Comparison comparison = compare(findings.rows, threshold, baseline);
+  const ComparisonResult comparison = compare(findings.rows, threshold, baseline);
   const SummaryComparison with{.file = baseline.file,
                                .threshold = baseline.threshold,
                                .rows = comparison.rows,

@@ -10,6 +10,7 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -47,8 +48,6 @@ namespace vorndal {
 namespace {
 
 constexpr std::size_t output_capacity = std::size_t{64} * 1024;
-// A baseline is read in pieces of this size.
-constexpr std::size_t baseline_block = std::size_t{64} * 1024;
 
 constexpr std::string_view help_text =
     "Usage: vorndal-filter\n"
@@ -324,10 +323,11 @@ std::string baseline_description(const std::string& name) {
   return name == "-" ? "baseline on standard input" : "baseline " + quoted(name);
 }
 
-// Reads the baseline the command names, whole, and checks that this run can be compared with it,
-// before the table is opened and any output is created, so that a refusal leaves every file as it
-// was. Nothing without --baseline. Sets `file_identity` to a named baseline's, so that no output
-// replaces it. Throws Refusal, BadBaseline and what reading throws.
+// Reads the baseline the command names, as it streams in, and checks that this run can be compared
+// with it, before the table is opened and any output is created, so that a refusal leaves every
+// file as it was. Nothing without --baseline. Sets `file_identity` to a named baseline's, so that
+// no output replaces it. Throws Refusal (also when the baseline does not fit in memory),
+// BadBaseline and what reading throws.
 std::optional<Baseline> read_baseline_file(const CommandLine& command,
                                            const FileIdentity& standard_input,
                                            FileIdentity& file_identity) {
@@ -343,16 +343,16 @@ std::optional<Baseline> read_baseline_file(const CommandLine& command,
     if (!file.is_open()) throw Refusal(cannot("open " + baseline_description(name), errno));
     file_identity = identity;
   }
-  std::string text;
+  Baseline baseline;
   {
     FdStream bytes(file.is_open() ? file.fd() : STDIN_FILENO, may_block(identity), label);
-    const auto block = std::make_unique_for_overwrite<char[]>(baseline_block);
-    while (const std::size_t got = bytes.read(block.get(), baseline_block)) {
-      text.append(block.get(), got);
+    try {
+      baseline = read_baseline(bytes, label);
+    } catch (const std::bad_alloc&) {
+      throw Refusal("cannot read " + baseline_description(name) + ": out of memory");
     }
   }
   file.close(label);
-  Baseline baseline = read_baseline(text, label);
   check_baseline_threshold(baseline, command.threshold);
   return baseline;
 }
@@ -369,7 +369,7 @@ RunFindings::Keep findings_kept(const CommandLine& command) {
 // given or both none.
 void write_summary(ReplacedFile& summary, const CommandLine& command, const RunFindings& findings,
                    const WideComplexityProfile& profile, const Baseline* baseline,
-                   const Comparison* comparison) {
+                   const ComparisonResult* comparison) {
   std::optional<SummaryComparison> against;
   if (comparison) {
     against = SummaryComparison{.file = baseline->file,
@@ -395,7 +395,7 @@ void write_summary(ReplacedFile& summary, const CommandLine& command, const RunF
 // against a baseline, the comparison: `baseline` and `comparison` are both given or both none.
 void write_page(ReplacedFile& page, const CommandLine& command, const RunFindings& findings,
                 const WideComplexityProfile& profile, const Baseline* baseline,
-                const Comparison* comparison) {
+                const ComparisonResult* comparison) {
   PageData data{.table_name = command.table,
                 .threshold = command.threshold,
                 .language = command.language,
@@ -415,7 +415,7 @@ void write_page(ReplacedFile& page, const CommandLine& command, const RunFinding
 }
 
 int tell_verdict(const CommandLine& command, const RunFindings& findings,
-                 const Comparison* comparison, std::optional<std::uint64_t> text_after);
+                 const ComparisonResult* comparison, std::optional<std::uint64_t> text_after);
 
 // The report, then the summary and the page: everything written before anything is put in place,
 // so that a run that fails anywhere before leaves every existing file as it was; the outputs are
@@ -461,12 +461,12 @@ int make_report(CommandLineRun& run) {
     // The scan reads nothing past the stop line; what follows is looked at only to warn of it.
     if (checks.stop_line_at()) text_after = table.line_of_text_after();
   }
-  std::optional<Comparison> comparison;
+  std::optional<ComparisonResult> comparison;
   if (baseline) comparison = compare(findings.rows(), command.threshold, *baseline);
 
   run.report->finish();
   const Baseline* const against = baseline ? &*baseline : nullptr;
-  const Comparison* const compared = comparison ? &*comparison : nullptr;
+  const ComparisonResult* const compared = comparison ? &*comparison : nullptr;
   if (run.summary) write_summary(*run.summary, command, findings, run.profile, against, compared);
   if (run.page) write_page(*run.page, command, findings, run.profile, against, compared);
   // The table is closed before anything is renamed, so that a failure there leaves every
@@ -533,7 +533,7 @@ std::string routines(std::uint64_t count) {
 
 // The routine rows the gate counts: every one at or above the threshold or, against a baseline,
 // the new and the worse ones.
-bool gate_counts(const Comparison* comparison, std::size_t row) {
+bool gate_counts(const ComparisonResult* comparison, std::size_t row) {
   if (comparison == nullptr) return true;
   const Change change = comparison->rows[row].change;
   return change == Change::new_routine || change == Change::worse;
@@ -543,7 +543,7 @@ bool gate_counts(const Comparison* comparison, std::size_t row) {
 // annotators can jump to it: "t.tbl:6: warning: parse_expr (parser.c) has complexity 14,
 // threshold 10", and against a baseline what the row had there ("baseline 12") or that it is new.
 std::string row_warnings(const CommandLine& command, const RunFindings& findings,
-                         const Comparison* comparison) {
+                         const ComparisonResult* comparison) {
   std::string text;
   const std::string threshold = ", threshold " + std::to_string(command.threshold);
   const std::span<const RoutineRecord> rows = findings.rows();
@@ -570,7 +570,7 @@ std::string row_warnings(const CommandLine& command, const RunFindings& findings
 // The gate's line once it trips: "4 routines at or above 10" and, against a baseline, how many of
 // them are new and how many worse.
 std::string gate_line(const CommandLine& command, std::uint64_t counted,
-                      const Comparison* comparison) {
+                      const ComparisonResult* comparison) {
   std::string line = routines(counted) + " at or above " + std::to_string(command.threshold);
   if (comparison) {
     line += " new or worse than the baseline: " + std::to_string(comparison->counts.new_routines) +
@@ -583,7 +583,7 @@ std::string gate_line(const CommandLine& command, std::uint64_t counted,
 // order, then text after the stop line at `text_after`) and the gate's line when it trips, and
 // returns the exit status.
 int tell_verdict(const CommandLine& command, const RunFindings& findings,
-                 const Comparison* comparison, std::optional<std::uint64_t> text_after) {
+                 const ComparisonResult* comparison, std::optional<std::uint64_t> text_after) {
   std::string told;
   if (command.warnings) told += row_warnings(command, findings, comparison);
   if (text_after) {
