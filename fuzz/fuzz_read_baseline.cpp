@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   std::vector<vorndal::RoutineRecord> rows;
-  for (const vorndal::BaselineRow& row : baseline.rows) {
+  for (const vorndal::BaselineRowView row : baseline.rows) {
     if (row.complexity < baseline.threshold) continue;
     vorndal::RoutineRecord record;
     record.line = row.line;

@@ -6,14 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "report/comparison.h"
 #include "report/summary_document.h"
 #include "support/fixtures.h"
+#include "support/memory_stream.h"
 #include "support/table_findings.h"
 
 namespace vorndal {
@@ -344,6 +347,129 @@ TEST(Baseline, GoneRowsAreThoseAtOrAboveThisRunsThreshold) {
   EXPECT_EQ(
       at_5.gone[0],
       (GoneRow{.file = "parser", .ext = "c", .routine = "removed", .complexity = 25, .line = 3}));
+}
+
+// The text is read a piece at a time: a stream cut anywhere, and a text longer than one piece of
+// the reader, read and place as the text in one piece would, by lines counted across the pieces.
+TEST(Baseline, AStreamReadsAndPlacesAsTheWholeText) {
+  std::string table = source("parser", "c");
+  for (int i = 0; i < 1500; ++i) {
+    std::string name = "r";
+    name += std::to_string(i);
+    table += row(name, 10 + i % 50);
+  }
+  const std::string good = summary_of(table + "  TOTALS\r\n", 10);
+  ASSERT_GT(good.size(), std::size_t{2} * 64 * 1024);
+  std::string bad = good;
+  const std::size_t fault = bad.find("\"complexity\":", bad.find("\"routine\":\"r1400\""));
+  bad.insert(bad.find(',', fault), "\"");
+  bad.insert(fault + 13, "\"");
+  const std::size_t value = fault + 13;
+  const std::string before = bad.substr(0, value);
+  const std::size_t line = 1 + std::count(before.begin(), before.end(), '\n');
+  const std::size_t column = value - before.rfind('\n');
+  const std::string placed_fault = "base.json:" + std::to_string(line) + ':' +
+                                   std::to_string(column) +
+                                   ": not a vorndal-filter summary: rows[1400].complexity is a "
+                                   "string, not a whole number from -32768 to 32767";
+  const std::string cut = good.substr(0, 70000);
+  for (const std::vector<std::size_t>& pieces :
+       {std::vector<std::size_t>{}, {1}, {7, 1, 4093}, {65535}}) {
+    SCOPED_TRACE(pieces.empty() ? 0 : pieces[0]);
+    MemoryStream good_stream(good, pieces);
+    const Baseline streamed = read_baseline(good_stream, "base.json");
+    const Baseline whole = read_baseline(good, "base.json");
+    EXPECT_EQ(streamed.rows.size(), 1500u);
+    EXPECT_TRUE(std::equal(streamed.rows.begin(), streamed.rows.end(), whole.rows.begin(),
+                           whole.rows.end()));
+    for (const auto& [text, diagnostic] :
+         {std::pair<const std::string&, std::string>{bad, placed_fault},
+          {cut, baseline_diagnostic(BadBaseline("", {}))}}) {
+      MemoryStream stream(text, pieces);
+      try {
+        read_baseline(stream, "base.json");
+        ADD_FAILURE() << "accepted";
+      } catch (const BadBaseline& failure) {
+        try {
+          read_baseline(text, "base.json");
+        } catch (const BadBaseline& same) {
+          EXPECT_EQ(baseline_diagnostic(failure), baseline_diagnostic(same));
+        }
+        if (&text == &bad) {
+          EXPECT_EQ(baseline_diagnostic(failure), diagnostic);
+        }
+      }
+    }
+  }
+}
+
+// The members are read as they pass, in any order, but the faults are told as of the whole text:
+// none before the text has proved to be JSON, and the rows' under the version the summary turns
+// out to have.
+TEST(Baseline, FaultsAreToldOnceTheWholeTextIsRead) {
+  const std::string row_without_ext =
+      "{\"line\": 6, \"file\": \"p\", \"routine\": \"x\", \"complexity\": 4}";
+  const struct {
+    const char* what;
+    std::string text;
+    std::string diagnostic;  // empty: read
+  } cases[] = {
+      {.what = "a newer version in a text cut short",
+       .text = "{\"version\": 3, \"threshold\": 10, \"rows\": [",
+       .diagnostic = "base.json:1:42: not JSON: syntax error while parsing value - unexpected end "
+                     "of input; expected '[', '{', or a literal"},
+      {.what = "a version after the rows, which then need their extension",
+       .text = "{\"rows\": [" + row_without_ext + "], \"threshold\": 1, \"version\": 2}",
+       .diagnostic = "base.json:1:11: not a vorndal-filter summary: rows[0] has no \"ext\""},
+      {.what = "no version after the rows, which then need none",
+       .text = "{\"rows\": [" + row_without_ext + "], \"threshold\": 1}",
+       .diagnostic = ""},
+      {.what = "the later of two lists of rows",
+       .text = "{\"threshold\": 1, \"rows\": [5], \"rows\": [" + row_without_ext + "]}",
+       .diagnostic = ""},
+      {.what = "a bad version before a missing threshold",
+       .text = "{\"rows\": [], \"version\": 1}",
+       .diagnostic =
+           "base.json:1:25: not a vorndal-filter summary: version is 1, not the whole number 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      const Baseline baseline = read_baseline(c.text, "base.json");
+      EXPECT_EQ(c.diagnostic, "");
+      EXPECT_EQ(
+          baseline.rows,
+          (std::vector<BaselineRow>{
+              {.file = "p", .ext = std::nullopt, .routine = "x", .complexity = 4, .line = 6}}));
+    } catch (const BadBaseline& failure) {
+      EXPECT_EQ(baseline_diagnostic(failure), c.diagnostic);
+    }
+  }
+}
+
+// The streaming comparison, told rows one at a time as the table's bytes name them.
+TEST(Baseline, AComparisonIsToldOneRowAtATime) {
+  const std::string table =
+      source("caf\xe9", "c") + row("old", 20) + row("gone", 30) + row("gone", 31) + "  TOTALS\r\n";
+  const Baseline baseline = read_baseline(summary_of(table, 10), "base.json");
+  Comparison comparison(baseline, 10);
+  EXPECT_EQ(&comparison.baseline(), &baseline);
+  // The Latin-1 name matches the baseline's UTF-8 one; a row without a file matches nothing.
+  EXPECT_EQ(comparison.compare_row("caf\xe9", "c", "old", 25),
+            (RowComparison{.change = Change::worse, .baseline_complexity = 20}));
+  EXPECT_EQ(comparison.compare_row("caf\xc3\xa9", "c", "gone", 30),
+            (RowComparison{.change = Change::same, .baseline_complexity = 30}));
+  EXPECT_EQ(comparison.compare_row(std::nullopt, std::nullopt, "old", 20), RowComparison{});
+  EXPECT_EQ(comparison.counts(), (ComparisonCounts{.new_routines = 1, .worse = 1, .same = 1}));
+  comparison.finish();
+  EXPECT_EQ(comparison.counts().gone, 1u);
+  std::vector<GoneRow> gone;
+  comparison.for_each_gone([&](const GoneRow& each) { gone.push_back(each); });
+  EXPECT_EQ(
+      gone,
+      (std::vector<GoneRow>{
+          {.file = "caf\xc3\xa9", .ext = "c", .routine = "gone", .complexity = 31, .line = 4}}));
+  EXPECT_THROW(Comparison(baseline, 9), BaselineThresholdAbove);
 }
 
 }  // namespace

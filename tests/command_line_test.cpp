@@ -216,6 +216,10 @@ TEST(CommandLine, DiagnosticsNameTheFileAndLine) {
        .arguments = {"--baseline=B.JSON", "-t", "10", "-o", "R.RPT", "T.TBL"},
        .errors = "B.JSON:2:13: not JSON: syntax error while parsing object - unexpected end of "
                  "input; expected '}'"},
+      {.what = "a baseline of endless bytes that are no JSON is refused at its first",
+       .arguments = {"--baseline=/dev/zero", "-t", "10", "-o", "R.RPT", "T.TBL"},
+       .errors = "/dev/zero:1:1: not JSON: syntax error while parsing value - unexpected end of "
+                 "input; expected '[', '{', or a literal"},
       {.what = "a baseline with a number where its rows belong",
        .files = {{"B.JSON", "{\"version\": 2, \"threshold\": 10,\n \"rows\": 4}\n"}},
        .arguments = {"--baseline=B.JSON", "-t", "10", "-o", "R.RPT", "T.TBL"},

@@ -12,9 +12,6 @@ namespace vorndal {
 
 namespace {
 
-// A baseline is read in pieces of this size.
-constexpr std::size_t baseline_block = std::size_t{64} * 1024;
-
 std::string table_description(const CommandLine& command) {
   return described(table_place(command));
 }
@@ -67,16 +64,12 @@ std::optional<Baseline> read_baseline_file(const CommandLine& command,
     if (!file.is_open()) throw Refusal(cannot("open " + baseline_description(name), errno));
     file_identity = identity;
   }
-  std::string text;
+  Baseline baseline;
   {
     FdStream bytes(file.is_open() ? file.fd() : STDIN_FILENO, may_block(identity), label);
-    const auto block = std::make_unique_for_overwrite<char[]>(baseline_block);
-    while (const std::size_t got = bytes.read(block.get(), baseline_block)) {
-      text.append(block.get(), got);
-    }
+    baseline = placing_memory_failure(label, [&] { return read_baseline(bytes, label.file); });
   }
   file.close(label);
-  Baseline baseline = read_baseline(text, label.file);
   check_baseline_threshold(baseline, command.threshold);
   return baseline;
 }

@@ -1,21 +1,30 @@
 #include "report/baseline.h"
 
-#include <algorithm>
-#include <cstddef>
-#include <iterator>
+#include <array>
 #include <limits>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <variant>
+#include <utility>
 
+#include "report/baseline_values.h"
+#include "report/json_feed.h"
 #include "report/summary_document.h"
+#include "report/summary_fields.h"
 
 namespace vorndal {
 
 namespace {
 
 using nlohmann::json;
+namespace field = summary_fields;
+using baseline_values::count_highest;
+using baseline_values::Fault;
+using baseline_values::integer_highest;
+using baseline_values::not_a_summary;
+using baseline_values::range_of;
+using baseline_values::RowFields;
+using baseline_values::Value;
+using baseline_values::wrong_kind;
 
 // "base.json:3:17: reason", without the parts the place lacks.
 std::string placed(const std::string& reason, const Place& place, std::uint64_t column) {
@@ -27,376 +36,266 @@ std::string placed(const std::string& reason, const Place& place, std::uint64_t 
   return text + ": " + reason;
 }
 
-// ---- Where a value stands in the text -------------------------------------------------------
-
-// The way from the top of the document to a value: member names and list indices.
-using PathStep = std::variant<std::string, std::size_t>;
-using Path = std::vector<PathStep>;
-
-// "rows[2].complexity"; "the summary" for the top.
-std::string path_name(const Path& path) {
-  if (path.empty()) return "the summary";
-  std::string name;
-  for (const PathStep& step : path) {
-    if (const auto* key = std::get_if<std::string>(&step)) {
-      if (!name.empty()) name += '.';
-      name += *key;
-    } else {
-      name += '[' + std::to_string(std::get<std::size_t>(step)) + ']';
+// The parser's own words, without its code and its count of lines and columns: "syntax error
+// while parsing value - unexpected end of input; expected '[', '{', or a literal".
+std::string parser_reason(std::string_view what) {
+  if (const std::size_t code_end = what.find("] "); code_end != std::string_view::npos) {
+    what.remove_prefix(code_end + 2);
+  }
+  if (what.starts_with("parse error")) {
+    if (const std::size_t words = what.find(": "); words != std::string_view::npos) {
+      what.remove_prefix(words + 2);
     }
   }
-  return name;
+  return std::string(what);
 }
 
-// An iterator over the text that counts the bytes the parser has taken through it.
-class CountingIterator {
+// Follows the parser's events through the summary, keeping the members it reads and the rows as
+// they pass, and the first fault of the rows under either version (whose member may come last).
+class SummaryReader {
  public:
-  using iterator_category = std::input_iterator_tag;
-  using value_type = char;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const char*;
-  using reference = const char&;
+  SummaryReader(JsonFeed& feed, std::string_view file) : feed_(feed), file_(file) {}
 
-  CountingIterator(const char* at, std::size_t* taken) : at_(at), taken_(taken) {}
-  reference operator*() const { return *at_; }
-  CountingIterator& operator++() {
-    ++at_;
-    ++*taken_;
-    return *this;
-  }
-  CountingIterator operator++(int) {
-    CountingIterator before = *this;
-    ++*this;
-    return before;
-  }
-  bool operator==(const CountingIterator& other) const { return at_ == other.at_; }
-
- private:
-  const char* at_;
-  std::size_t* taken_;
-};
-
-// Follows the parser's events to find where the value at `target` begins (the last one, as the
-// parser keeps the last of two members of one name), or where the parser stopped. When an event
-// arrives, the parser has taken the bytes of the event's token, and for a number the byte after
-// it, which is a blank, ',', ']' or '}'. Between two tokens that make events stand only blanks,
-// ':' and ','; so a value begins at the first other byte after the previous event's bytes.
-class Locator {
- public:
-  Locator(std::string_view text, const Path& target) : text_(text), target_(target) {
-    if (text.starts_with("\xEF\xBB\xBF")) token_end_ = 3;  // the parser passes over a BOM
-  }
-
-  /// The offset of the value or of the failure; none when neither was met.
-  std::optional<std::size_t> run() {
-    CountingIterator first(text_.data(), &taken_);
-    CountingIterator last(text_.data() + text_.size(), &taken_);
-    json::sax_parse(first, last, this);
-    return found_;
+  Baseline read() {
+    json::sax_parse(feed_.begin(), feed_.end(), this);
+    if (not_json_) refuse(*not_json_);
+    if (top_.kind != Value::Kind::object) refuse(*wrong_kind("the summary", top_, "an object"));
+    baseline_.file = file_;
+    if (version_.present()) {
+      const std::optional<std::int64_t> number = version_.whole(0, count_highest);
+      if (number && *number > static_cast<std::int64_t>(summary_version)) {
+        refuse({.reason = "summary version " + std::to_string(*number) +
+                          " is newer than this vorndal-filter reads (" +
+                          std::to_string(summary_version) + ")",
+                .at = version_.at});
+      }
+      if (number != static_cast<std::int64_t>(summary_version)) {
+        refuse(*wrong_kind(std::string(field::version), version_,
+                           "the whole number " + std::to_string(summary_version)));
+      }
+      baseline_.version = summary_version;
+    }
+    if (!threshold_.present()) refuse(missing(field::threshold));
+    if (!threshold_.whole(0, integer_highest)) {
+      refuse(*wrong_kind(std::string(field::threshold), threshold_,
+                         "a whole number " + range_of(0, integer_highest)));
+    }
+    baseline_.threshold = static_cast<Integer>(threshold_.number());
+    if (!rows_.present()) refuse(missing(field::rows));
+    if (rows_.kind != Value::Kind::array) {
+      refuse(*wrong_kind(std::string(field::rows), rows_, "an array"));
+    }
+    if (const std::optional<Fault>& fault = row_fault_[baseline_.version >= 2]) refuse(*fault);
+    return std::move(baseline_);
   }
 
-  bool null() { return scalar(); }
-  bool boolean(bool) { return scalar(); }
-  bool number_integer(json::number_integer_t) { return scalar(); }
-  bool number_unsigned(json::number_unsigned_t) { return scalar(); }
-  bool number_float(json::number_float_t, const std::string&) { return scalar(); }
-  bool string(std::string&) { return scalar(); }
-  bool binary(json::binary_t&) { return scalar(); }
+  bool null() {
+    if (passed_over()) return true;
+    return scalar({.kind = Value::Kind::null}, nullptr);
+  }
+  bool boolean(bool) {
+    if (passed_over()) return true;
+    return scalar({.kind = Value::Kind::boolean}, nullptr);
+  }
+  bool number_integer(json::number_integer_t number) {
+    if (passed_over()) return true;
+    return scalar({.kind = Value::Kind::integer, .integer = number}, nullptr);
+  }
+  bool number_unsigned(json::number_unsigned_t number) {
+    if (passed_over()) return true;
+    return scalar({.kind = Value::Kind::unsigned_integer, .unsigned_integer = number}, nullptr);
+  }
+  bool number_float(json::number_float_t number, const std::string&) {
+    if (passed_over()) return true;
+    return scalar({.kind = Value::Kind::floating, .floating = number}, nullptr);
+  }
+  bool string(std::string& text) {
+    if (passed_over()) return true;
+    return scalar({.kind = Value::Kind::string}, &text);
+  }
+  bool binary(json::binary_t&) { return scalar({}, nullptr); }
+
   bool start_object(std::size_t) {
-    value_begins();
-    frames_.push_back({});
+    const Value value = arrived(Value::Kind::object);
+    if (depth_ == 0) {
+      top_ = value;
+    } else if (depth_ == 1 && top_is_object()) {
+      member(value);
+    } else if (depth_ == 2 && in_rows_) {
+      row_fields_.start(row_count_++, value.at);
+      in_row_ = true;
+    } else if (depth_ == 3 && in_row_) {
+      row_fields_.set(row_member_, value);
+    }
+    ++depth_;
+    return true;
+  }
+  bool start_array(std::size_t) {
+    const Value value = arrived(Value::Kind::array);
+    if (depth_ == 0) {
+      top_ = value;
+    } else if (depth_ == 1 && top_is_object()) {
+      member(value);
+      if (top_member_ == TopMember::rows) {
+        in_rows_ = true;
+        row_count_ = 0;
+        baseline_.rows = BaselineRows();
+        row_fault_ = {};
+      }
+    } else if (depth_ == 2 && in_rows_) {
+      element(value);
+    } else if (depth_ == 3 && in_row_) {
+      row_fields_.set(row_member_, value);
+    }
+    ++depth_;
     return true;
   }
   bool key(std::string& name) {
-    frames_.back().key = name;
-    token_end_ = taken_;
+    feed_.mark();
+    if (depth_ == 1) {
+      top_member_ = name == field::version     ? TopMember::version
+                    : name == field::threshold ? TopMember::threshold
+                    : name == field::rows      ? TopMember::rows
+                                               : TopMember::other;
+    } else if (depth_ == 3 && in_row_) {
+      row_member_ = RowFields::member_of(name);
+    }
     return true;
   }
-  bool end_object() { return end_container(); }
-  bool start_array(std::size_t) {
-    value_begins();
-    frames_.push_back({.in_list = true, .key = {}, .entries = 0});
+  bool end_object() {
+    feed_.mark();
+    --depth_;
+    if (depth_ == 2 && in_row_) {
+      in_row_ = false;
+      row_ended();
+    }
     return true;
   }
-  bool end_array() { return end_container(); }
-  bool parse_error(std::size_t position, const std::string&, const json::exception&) {
+  bool end_array() {
+    feed_.mark();
+    --depth_;
+    if (depth_ == 1) in_rows_ = false;
+    return true;
+  }
+  bool parse_error(std::size_t position, const std::string&, const json::exception& failure) {
     // The position counts the bytes taken, the last of which is where the parser stopped.
-    found_ = position > 0 ? position - 1 : 0;
+    not_json_ = Fault{.reason = "not JSON: " + parser_reason(failure.what()),
+                      .at = feed_.point_of(position > 0 ? position - 1 : 0)};
     return false;
   }
 
  private:
-  struct Frame {
-    bool in_list = false;
-    std::string key;
-    std::size_t entries = 0;
-  };
+  enum class TopMember { version, threshold, rows, other };
 
-  bool is_between_tokens(char c) const {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ':' || c == ',';
-  }
+  bool top_is_object() const { return top_.kind == Value::Kind::object; }
 
-  void value_begins() {
-    if (!frames_.empty() && frames_.back().in_list) ++frames_.back().entries;
-    std::size_t start = token_end_;
-    while (start < text_.size() && is_between_tokens(text_[start])) ++start;
-    if (at_target()) found_ = start;
-    token_end_ = taken_;
-  }
-
-  bool at_target() const {
-    if (frames_.size() != target_.size()) return false;
-    for (std::size_t i = 0; i < frames_.size(); ++i) {
-      const Frame& frame = frames_[i];
-      const PathStep step = frame.in_list ? PathStep(frame.entries - 1) : PathStep(frame.key);
-      if (step != target_[i]) return false;
-    }
+  // Whether a scalar is one no member read is made of (most of them: the rows' "columns"), which
+  // is then passed over at once.
+  bool passed_over() {
+    if (depth_ < 3 || (depth_ == 3 && in_row_)) return false;
+    feed_.mark();
     return true;
   }
 
-  bool scalar() {
-    value_begins();
-    return true;
+  Value arrived(Value::Kind kind) {
+    Value value{.kind = kind, .at = feed_.value_start()};
+    feed_.mark();
+    return value;
   }
 
-  bool end_container() {
-    frames_.pop_back();
-    token_end_ = taken_;
-    return true;
-  }
-
-  std::string_view text_;
-  const Path& target_;
-  std::vector<Frame> frames_;
-  std::size_t taken_ = 0;
-  std::size_t token_end_ = 0;
-  std::optional<std::size_t> found_;
-};
-
-// ---- Reading the summary --------------------------------------------------------------------
-
-// "a string", "an array", or the number itself: what a diagnostic says a value is.
-std::string described(const json& value) {
-  switch (value.type()) {
-    case json::value_t::null:
-      return "null";
-    case json::value_t::object:
-      return "an object";
-    case json::value_t::array:
-      return "an array";
-    case json::value_t::string:
-      return "a string";
-    case json::value_t::boolean:
-      return "a boolean";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
-    case json::value_t::number_float:
-      return value.dump();
-    default:
-      return "something else";
-  }
-}
-
-// The value of a JSON number that is whole and within lowest..highest; none otherwise.
-std::optional<std::int64_t> whole_number(const json& value, std::int64_t lowest,
-                                         std::int64_t highest) {
-  if (value.is_number_unsigned()) {
-    const auto number = value.get<std::uint64_t>();
-    if (number > static_cast<std::uint64_t>(highest)) return std::nullopt;
-    return static_cast<std::int64_t>(number);
-  }
-  if (!value.is_number_integer()) return std::nullopt;
-  const auto number = value.get<std::int64_t>();
-  if (number < lowest || number > highest) return std::nullopt;
-  return number;
-}
-
-constexpr std::int64_t integer_lowest = std::numeric_limits<Integer>::min();
-constexpr std::int64_t integer_highest = std::numeric_limits<Integer>::max();
-constexpr std::string_view not_a_summary = "not a vorndal-filter summary: ";
-
-class SummaryReader {
- public:
-  SummaryReader(std::string_view text, std::string_view file) : text_(text), file_(file) {}
-
-  Baseline read() {
-    try {
-      document_ = json::parse(text_);
-    } catch (const json::exception& failure) {
-      // Located by parsing again: the parse stops at the same byte, and tells it.
-      refuse_at(Path{}, "not JSON: " + parser_reason(failure.what()));
-    }
-    Baseline baseline;
-    baseline.file = file_;
-    const Path top;
-    if (!document_.is_object()) wrong_kind(top, document_, "an object");
-    if (const json* version = member_if(document_, "version")) {
-      const Path at{"version"};
-      const std::optional<std::int64_t> number =
-          whole_number(*version, 0, std::numeric_limits<std::int64_t>::max());
-      if (number && *number > static_cast<std::int64_t>(summary_version)) {
-        refuse_at(at, "summary version " + std::to_string(*number) +
-                          " is newer than this vorndal-filter reads (" +
-                          std::to_string(summary_version) + ")");
+  bool scalar(Value value, const std::string* text) {
+    value.at = feed_.value_start();
+    feed_.mark();
+    if (depth_ == 0) {
+      top_ = value;
+    } else if (depth_ == 1 && top_is_object()) {
+      member(value);
+    } else if (depth_ == 2 && in_rows_) {
+      element(value);
+    } else if (depth_ == 3 && in_row_) {
+      if (text != nullptr) {
+        row_fields_.set_text(row_member_, value, *text);
+      } else {
+        row_fields_.set(row_member_, value);
       }
-      if (number != static_cast<std::int64_t>(summary_version)) {
-        wrong_kind(at, *version, "the whole number " + std::to_string(summary_version));
-      }
-      baseline.version = summary_version;
     }
-    baseline.threshold = static_cast<Integer>(
-        whole_in(Path{"threshold"}, member(top, document_, "threshold"), 0, integer_highest));
-    const Path rows_at{"rows"};
-    const json& rows = member(top, document_, "rows");
-    if (!rows.is_array()) wrong_kind(rows_at, rows, "an array");
-    baseline.rows.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      baseline.rows.push_back(read_row(Path{"rows", i}, rows[i], baseline.version));
+    return true;
+  }
+
+  void member(const Value& value) {
+    switch (top_member_) {
+      case TopMember::version:
+        version_ = value;
+        break;
+      case TopMember::threshold:
+        threshold_ = value;
+        break;
+      case TopMember::rows:
+        rows_ = value;
+        in_rows_ = false;
+        break;
+      case TopMember::other:
+        break;
     }
-    return baseline;
   }
 
- private:
-  BaselineRow read_row(const Path& at, const json& row, unsigned version) {
-    if (!row.is_object()) wrong_kind(at, row, "an object");
-    const auto step = [&](std::string key) {
-      Path path = at;
-      path.emplace_back(std::move(key));
-      return path;
-    };
-    BaselineRow read;
-    read.file = optional_text(step("file"), member(at, row, "file"));
-    read.routine = text(step("routine"), member(at, row, "routine"));
-    read.complexity = static_cast<Integer>(whole_in(
-        step("complexity"), member(at, row, "complexity"), integer_lowest, integer_highest));
-    read.line = static_cast<std::uint64_t>(whole_in(step("line"), member(at, row, "line"), 0,
-                                                    std::numeric_limits<std::int64_t>::max()));
-    if (version >= 2) {
-      read.ext = optional_text(step("ext"), member(at, row, "ext"));
-    } else if (const json* ext = member_if(row, "ext")) {
-      read.ext = optional_text(step("ext"), *ext);
+  // An entry of "rows" that is not an object.
+  void element(const Value& value) {
+    const std::size_t index = row_count_++;
+    const std::optional<Fault> fault = wrong_kind(
+        std::string(field::rows) + '[' + std::to_string(index) + ']', value, "an object");
+    for (std::optional<Fault>& first : row_fault_) {
+      if (!first) first = fault;
     }
-    return read;
   }
 
-  static const json* member_if(const json& object, const char* key) {
-    const auto found = object.find(key);
-    return found == object.end() ? nullptr : &*found;
-  }
-
-  const json& member(const Path& at, const json& object, const char* key) {
-    if (const json* value = member_if(object, key)) return *value;
-    const std::string reason = std::string(not_a_summary) +
-                               (at.empty() ? "" : path_name(at) + " has ") + "no \"" + key + '"';
-    if (at.empty()) throw BadBaseline(reason, Place{.file = std::string(file_)});
-    refuse_at(at, reason);
-  }
-
-  std::int64_t whole_in(const Path& at, const json& value, std::int64_t lowest,
-                        std::int64_t highest) {
-    if (const std::optional<std::int64_t> number = whole_number(value, lowest, highest)) {
-      return *number;
+  // A row's object has ended: its fault is kept under each version, and the row while it and the
+  // rows before it are sound under one of them, the one the summary may turn out to be.
+  void row_ended() {
+    if (!row_fault_[0] && !row_fault_[1] && row_fields_.sound()) {
+      baseline_.rows.push_back(row_fields_.row());
+      return;
     }
-    const std::string range =
-        highest == std::numeric_limits<std::int64_t>::max()
-            ? std::to_string(lowest) + " or more"
-            : "from " + std::to_string(lowest) + " to " + std::to_string(highest);
-    wrong_kind(at, value, "a whole number " + range);
+    bool sound = false;
+    for (unsigned version : {1u, 2u}) {
+      std::optional<Fault>& first = row_fault_[version >= 2];
+      if (!first && !(first = row_fields_.check(version))) sound = true;
+    }
+    if (sound) baseline_.rows.push_back(row_fields_.row());
   }
 
-  std::string text(const Path& at, const json& value) {
-    if (!value.is_string()) wrong_kind(at, value, "a string");
-    return value.get<std::string>();
+  Fault missing(std::string_view key) const {
+    return {.reason = std::string(not_a_summary) + "no \"" + std::string(key) + '"', .at = {}};
   }
 
-  std::optional<std::string> optional_text(const Path& at, const json& value) {
-    if (value.is_null()) return std::nullopt;
-    if (!value.is_string()) wrong_kind(at, value, "a string or null");
-    return value.get<std::string>();
-  }
-
-  [[noreturn]] void wrong_kind(const Path& at, const json& value, const std::string& expected) {
-    refuse_at(at, std::string(not_a_summary) + path_name(at) + " is " + described(value) +
-                      ", not " + expected);
-  }
-
-  // Throws BadBaseline with `reason`, placed where the value at `at` begins or, for a text that
-  // is not JSON, where the parser stops.
-  [[noreturn]] void refuse_at(const Path& at, const std::string& reason) {
+  [[noreturn]] void refuse(const Fault& fault) const {
     Place place{.file = std::string(file_)};
     std::uint64_t column = 0;
-    if (const std::optional<std::size_t> offset = Locator(text_, at).run()) {
-      const std::size_t stop = std::min(*offset, text_.size());
-      const std::string_view before = text_.substr(0, stop);
-      const std::size_t line_start = before.rfind('\n') + 1;  // 0 when there is none
-      place.line = 1 + static_cast<std::uint64_t>(std::count(before.begin(), before.end(), '\n'));
-      column = stop - line_start + 1;
+    if (fault.at) {
+      place.line = fault.at->line;
+      column = fault.at->column;
     }
-    throw BadBaseline(reason, std::move(place), column);
+    throw BadBaseline(fault.reason, std::move(place), column);
   }
 
-  // The parser's own words, without its code and its count of lines and columns: "syntax error
-  // while parsing value - unexpected end of input; expected '[', '{', or a literal".
-  static std::string parser_reason(std::string_view what) {
-    if (const std::size_t code_end = what.find("] "); code_end != std::string_view::npos) {
-      what.remove_prefix(code_end + 2);
-    }
-    if (what.starts_with("parse error")) {
-      if (const std::size_t words = what.find(": "); words != std::string_view::npos) {
-        what.remove_prefix(words + 2);
-      }
-    }
-    return std::string(what);
-  }
-
-  std::string_view text_;
+  JsonFeed& feed_;
   std::string_view file_;
-  json document_;
+  Baseline baseline_{};
+  std::optional<Fault> not_json_{};
+  std::size_t depth_ = 0;  // the containers open
+  Value top_{};
+  TopMember top_member_ = TopMember::other;
+  Value version_{};
+  Value threshold_{};
+  Value rows_{};
+  bool in_rows_ = false;  // inside the array of the latest "rows"
+  bool in_row_ = false;   // inside one of its objects
+  std::size_t row_count_ = 0;
+  RowFields::Member row_member_ = RowFields::other;
+  RowFields row_fields_{};
+  // The first fault among the rows read as version 1 and as version 2.
+  std::array<std::optional<Fault>, 2> row_fault_{};
 };
-
-// ---- Comparing ------------------------------------------------------------------------------
-
-// A row as matching sees it: names as the summary holds them, and the ordinal among the rows of
-// the same names.
-struct MatchKey {
-  std::optional<std::string> file;
-  std::optional<std::string> ext;
-  std::string routine;
-  std::uint64_t ordinal = 0;
-  auto operator<=>(const MatchKey&) const = default;
-};
-
-// Numbers rows by their names: the first row of given names is 0, the next 1, and so on.
-class Ordinals {
- public:
-  MatchKey key(std::optional<std::string> file, std::optional<std::string> ext,
-               std::string routine) {
-    MatchKey key{.file = std::move(file), .ext = std::move(ext), .routine = std::move(routine)};
-    key.ordinal = seen_[key]++;
-    return key;
-  }
-
- private:
-  std::map<MatchKey, std::uint64_t> seen_;  // keyed with ordinal 0
-};
-
-// A row's names as the summary writes them, which is how a baseline holds them.
-struct SummaryNames {
-  std::optional<std::string> file;
-  std::optional<std::string> ext;
-  std::string routine;
-};
-
-std::optional<std::string> summary_text_of(const std::optional<std::string>& bytes) {
-  if (!bytes) return std::nullopt;
-  return summary_text(*bytes);
-}
-
-SummaryNames summary_names(const RoutineRecord& row) {
-  return {.file = summary_text_of(row.file),
-          .ext = summary_text_of(row.ext),
-          .routine = summary_text(row.routine)};
-}
 
 }  // namespace
 
@@ -417,91 +316,20 @@ std::string baseline_diagnostic(const BadBaseline& failure) {
   return placed(failure.reason(), failure.place(), failure.column());
 }
 
+Baseline read_baseline(ByteStream& bytes, std::string_view file) {
+  JsonFeed feed(bytes);
+  return SummaryReader(feed, file).read();
+}
+
 Baseline read_baseline(std::string_view text, std::string_view file) {
-  return SummaryReader(text, file).read();
+  JsonFeed feed(text);
+  return SummaryReader(feed, file).read();
 }
 
 void check_baseline_threshold(const Baseline& baseline, Integer threshold) {
   if (baseline.threshold > threshold) {
     throw BaselineThresholdAbove(baseline.threshold, threshold, Place{.file = baseline.file});
   }
-}
-
-ComparisonResult compare(std::span<const RoutineRecord> rows, Integer threshold,
-                         const Baseline& baseline) {
-  check_baseline_threshold(baseline, threshold);
-  constexpr std::size_t unmatched = std::numeric_limits<std::size_t>::max();
-
-  // The baseline's rows that take part, keyed in two sets: those that know their extension, and
-  // those matched on the file name alone.
-  std::map<MatchKey, std::size_t> with_ext;
-  std::map<MatchKey, std::size_t> without_ext;
-  {
-    Ordinals with_ext_ordinals;
-    Ordinals without_ext_ordinals;
-    for (std::size_t i = 0; i < baseline.rows.size(); ++i) {
-      const BaselineRow& row = baseline.rows[i];
-      if (row.complexity < threshold) continue;
-      if (row.ext) {
-        with_ext.emplace(with_ext_ordinals.key(row.file, row.ext, row.routine), i);
-      } else {
-        without_ext.emplace(without_ext_ordinals.key(row.file, std::nullopt, row.routine), i);
-      }
-    }
-  }
-
-  // This run's rows: first on all three names, then those left on file and routine.
-  std::vector<SummaryNames> names;
-  names.reserve(rows.size());
-  for (const RoutineRecord& row : rows) names.push_back(summary_names(row));
-  std::vector<std::size_t> match(rows.size(), unmatched);
-  {
-    Ordinals ordinals;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      const auto found = with_ext.find(ordinals.key(names[i].file, names[i].ext, names[i].routine));
-      if (found != with_ext.end()) match[i] = found->second;
-    }
-  }
-  {
-    Ordinals ordinals;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (match[i] != unmatched) continue;
-      const auto found =
-          without_ext.find(ordinals.key(names[i].file, std::nullopt, names[i].routine));
-      if (found != without_ext.end()) match[i] = found->second;
-    }
-  }
-
-  std::vector<bool> taken(baseline.rows.size(), false);
-  ComparisonResult result;
-  result.rows.reserve(rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    RowComparison row;
-    if (match[i] == unmatched) {
-      ++result.counts.new_routines;
-    } else {
-      taken[match[i]] = true;
-      const Integer before = baseline.rows[match[i]].complexity;
-      row.baseline_complexity = before;
-      if (rows[i].complexity > before) {
-        row.change = Change::worse;
-        ++result.counts.worse;
-      } else if (rows[i].complexity == before) {
-        row.change = Change::same;
-        ++result.counts.same;
-      } else {
-        row.change = Change::better;
-        ++result.counts.better;
-      }
-    }
-    result.rows.push_back(row);
-  }
-  for (std::size_t i = 0; i < baseline.rows.size(); ++i) {
-    if (!taken[i] && baseline.rows[i].complexity >= threshold)
-      result.gone.push_back(baseline.rows[i]);
-  }
-  result.counts.gone = result.gone.size();
-  return result;
 }
 
 }  // namespace vorndal

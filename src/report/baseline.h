@@ -1,15 +1,15 @@
 #pragma once
 // The baseline: the JSON summary of an earlier run, against which this run's routine rows are
 // told apart as new, worse, the same or better, so that a gate can count only what got worse.
+// Read as it streams in, into compact rows (`baseline_rows.h`); the comparison is
+// `comparison.h`'s.
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "report/routine_record.h"
-#include "report/summary_fields.h"
+#include "report/baseline_rows.h"
+#include "text/byte_stream.h"
 #include "text/failure.h"
 #include "text/integer_text.h"
 
@@ -48,53 +48,35 @@ class BaselineThresholdAbove : public BadBaseline {
 /// (or "base.json:3: " without a column, "base.json: " without a line) and the reason.
 std::string baseline_diagnostic(const BadBaseline& failure);
 
-/// A routine row as a baseline holds it: the same fields a gone row reports.
-using BaselineRow = GoneRow;
-
 /// What a comparison needs of a baseline.
 struct Baseline {
-  std::string file{};               // its name as the user gave it, for diagnostics
-  unsigned version = 1;             // its "version"; 1 for a summary written before there was one
-  Integer threshold = 0;            // the threshold it was made with
-  std::vector<BaselineRow> rows{};  // in the order of its table
+  std::string file{};     // its name as the user gave it, for diagnostics
+  unsigned version = 1;   // its "version"; 1 for a summary written before there was one
+  Integer threshold = 0;  // the threshold it was made with
+  BaselineRows rows{};    // in the order of its table
 };
 
-/// Reads the summary `text` of the file `file` (named as the user gave it). Takes a summary of
-/// version 2 and one written before summaries had a version (no "version"; its rows have no
-/// "ext"). Reads "version" (absent, or the whole number 2), "threshold" (a whole number 0..32767)
-/// and "rows", a list of objects with "file" (a string or null), "ext" (a string or null; required
-/// from version 2 on), "routine" (a string), "complexity" (a whole number -32768..32767) and
-/// "line" (a whole number 0 or more). Every other field is left unread.
-/// Throws BadBaseline for text that is not JSON (placed at the byte where the parser stopped), for
-/// a field that is missing or of the wrong kind (placed at the value, or the object that lacks it,
-/// and named as in "rows[2].complexity"; a field missing from the top level is placed at no line),
-/// and for a version other than 2.
+/// Reads the summary in `bytes`, of the file `file` (named as the user gave it), a piece at a
+/// time, holding none of its text but the names of its rows. Takes a summary of version 2 and one
+/// written before summaries had a version (no "version"; its rows have no "ext"). Reads "version"
+/// (absent, or the whole number 2), "threshold" (a whole number 0..32767) and "rows", a list of
+/// objects with "file" (a string or null), "ext" (a string or null; required from version 2 on),
+/// "routine" (a string), "complexity" (a whole number -32768..32767) and "line" (a whole number 0
+/// or more). Every other field is left unread; of two members of one name, the later counts.
+/// Throws BadBaseline for text that is not JSON (placed at the byte where the parser stopped,
+/// which is the first byte for a text that does not begin as JSON, so that a file of something
+/// else is refused at once), for a field that is missing or of the wrong kind (placed at the
+/// value, or the object that lacks it, and named as in "rows[2].complexity"; a field missing from
+/// the top level is placed at no line), and for a version other than 2. A text that is not JSON
+/// is refused as such before any fault of its shape. Throws what `bytes` throws (ReadError,
+/// Interrupted), and std::bad_alloc when the rows do not fit in memory.
+Baseline read_baseline(ByteStream& bytes, std::string_view file);
+
+/// The same for the summary `text`, held in memory.
 Baseline read_baseline(std::string_view text, std::string_view file);
 
 /// Throws BaselineThresholdAbove when `baseline` was made with a threshold above `threshold`, so
-/// that a run can refuse it before it scans; `compare` makes the same test.
+/// that a run can refuse it before it scans; a comparison makes the same test.
 void check_baseline_threshold(const Baseline& baseline, Integer threshold);
-
-/// What a comparison says of this run's rows and of the baseline's.
-struct ComparisonResult {
-  std::vector<RowComparison> rows{};  // one per row of this run, in its order
-  std::vector<GoneRow> gone{};        // the baseline's rows with no match, in its order
-  ComparisonCounts counts{};
-};
-
-/// Compares `rows`, this run's routine rows at or above `threshold` in table order, with
-/// `baseline`. Only the baseline's rows at or above `threshold` take part, so that the result is
-/// the one a baseline made with `threshold` itself would give.
-/// Each row is matched by its file, extension, routine and ordinal: the number of rows before it
-/// with the same three. A baseline row whose extension is none (a summary written before the
-/// extension was recorded, or a row with no file) is matched afterwards, among the rows left
-/// without a match, by file and routine and the ordinal among those left rows; so a baseline of
-/// either version made from the same table finds every row. Names are compared as the summary
-/// writes them (bytes that are not UTF-8 read as Latin-1), since that is what the baseline holds.
-/// A matched row is worse, the same or better by its complexity against the baseline's; an
-/// unmatched one is new. The baseline's rows left without a match are gone.
-/// Throws BaselineThresholdAbove when the baseline's threshold is above `threshold`.
-ComparisonResult compare(std::span<const RoutineRecord> rows, Integer threshold,
-                         const Baseline& baseline);
 
 }  // namespace vorndal

@@ -85,36 +85,7 @@ std::string_view routine_name(std::string_view row);
 /// not reach in full is none.
 RowColumns row_columns(std::string_view row);
 
-/// How a routine row compares with its match in the baseline.
-enum class Change { new_routine, worse, same, better };
-
-/// What the comparison says of one routine row.
-struct RowComparison {
-  Change change = Change::new_routine;
-  std::optional<Integer> baseline_complexity{};  // none when new
-  bool operator==(const RowComparison&) const = default;
-};
-
-/// A baseline row with no match in this run. Its names are those the baseline's summary holds,
-/// which are UTF-8 (the summary's reading of the table's bytes); `ext` is none also where a
-/// baseline written before the extension was recorded has a file name.
-struct GoneRow {
-  std::optional<std::string> file{};
-  std::optional<std::string> ext{};
-  std::string routine{};
-  Integer complexity = 0;
-  std::uint64_t line = 0;  // its line in the baseline's table
-  bool operator==(const GoneRow&) const = default;
-};
-
-/// How many rows the comparison put in each class.
-struct ComparisonCounts {
-  std::uint64_t new_routines = 0;
-  std::uint64_t worse = 0;
-  std::uint64_t same = 0;
-  std::uint64_t better = 0;
-  std::uint64_t gone = 0;
-  bool operator==(const ComparisonCounts&) const = default;
-};
-
 }  // namespace vorndal
+
+// The comparison's types, which the structured outputs give beside these records.
+#include "report/comparison.h"  // IWYU pragma: export

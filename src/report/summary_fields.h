@@ -1,5 +1,8 @@
 #pragma once
-// The summary's format as its writer and its reader (a baseline) share it.
+// The names of the JSON summary's members, defined once for the writer of the summary and for the
+// reader of a baseline, which is an earlier run's summary.
+
+#include <string_view>
 
 namespace vorndal {
 
@@ -7,3 +10,43 @@ namespace vorndal {
 inline constexpr unsigned summary_version = 2;
 
 }  // namespace vorndal
+
+namespace vorndal::summary_fields {
+
+// The top-level object.
+inline constexpr std::string_view version = "version";
+inline constexpr std::string_view tool = "tool";
+inline constexpr std::string_view table = "table";
+inline constexpr std::string_view threshold = "threshold";
+inline constexpr std::string_view language = "language";
+inline constexpr std::string_view routines = "routines";
+inline constexpr std::string_view at_or_above = "at_or_above";
+inline constexpr std::string_view profile = "profile";
+inline constexpr std::string_view rows = "rows";
+inline constexpr std::string_view baseline = "baseline";
+
+// An entry of "profile".
+inline constexpr std::string_view range = "range";
+inline constexpr std::string_view low = "low";
+inline constexpr std::string_view high = "high";
+inline constexpr std::string_view count = "count";
+
+// A routine row, of "rows" and of the baseline's "gone_rows".
+inline constexpr std::string_view line = "line";
+inline constexpr std::string_view file = "file";
+inline constexpr std::string_view ext = "ext";
+inline constexpr std::string_view routine = "routine";
+inline constexpr std::string_view complexity = "complexity";
+inline constexpr std::string_view columns = "columns";
+inline constexpr std::string_view change = "change";
+inline constexpr std::string_view baseline_complexity = "baseline_complexity";
+
+// The object "baseline": the baseline's "file" and "threshold", the counts and the gone rows.
+inline constexpr std::string_view new_routines = "new";
+inline constexpr std::string_view worse = "worse";
+inline constexpr std::string_view same = "same";
+inline constexpr std::string_view better = "better";
+inline constexpr std::string_view gone = "gone";
+inline constexpr std::string_view gone_rows = "gone_rows";
+
+}  // namespace vorndal::summary_fields

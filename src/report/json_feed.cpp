@@ -1,0 +1,40 @@
+#include "report/json_feed.h"
+
+#include <algorithm>
+
+#include "text/interrupts.h"
+
+namespace vorndal {
+
+JsonFeed::JsonFeed(ByteStream& bytes)
+    : bytes_(&bytes), buffer_(std::make_unique_for_overwrite<char[]>(piece_size)) {}
+
+JsonFeed::JsonFeed(std::string_view text) : text_(text) {}
+
+bool JsonFeed::refill() {
+  piece_offset_ = taken();
+  if (bytes_ != nullptr) {
+    const std::size_t got = bytes_->read(buffer_.get(), piece_size);
+    piece_ = buffer_.get();
+    at_ = piece_;
+    limit_ = piece_ + got;
+    return got > 0;
+  }
+  if (piece_offset_ >= text_.size()) return false;
+  if (piece_offset_ > 0) check_interrupt();
+  const std::size_t size = std::min(piece_size, text_.size() - piece_offset_);
+  piece_ = text_.data() + piece_offset_;
+  at_ = piece_;
+  limit_ = piece_ + size;
+  return true;
+}
+
+TextPoint JsonFeed::point_of(std::uint64_t offset) const {
+  offset = std::min(offset, taken());
+  if (offset >= line_start_ || line_ == 1) {
+    return {.line = line_, .column = offset - std::min(offset, line_start_) + 1};
+  }
+  return {.line = line_ - 1, .column = offset - std::min(offset, previous_line_start_) + 1};
+}
+
+}  // namespace vorndal

@@ -1,0 +1,121 @@
+#pragma once
+// A JSON text handed to nlohmann-json's parser in pieces, from a stream or from memory, which
+// keeps track of where the parser stands in it, so that a reader following the parser's events
+// can place a value, or the byte the parser stopped at, by line and column without holding the
+// text.
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <string_view>
+
+#include "text/byte_stream.h"
+
+namespace vorndal {
+
+/// A byte's place in a text: its line and its byte in that line, both from 1.
+struct TextPoint {
+  std::uint64_t line = 1;
+  std::uint64_t column = 1;
+  bool operator==(const TextPoint&) const = default;
+};
+
+/// Hands the text to the parser through `begin()` and `end()`, an input range of its bytes read a
+/// piece at a time. The parser takes a token's bytes, and for a number the byte after it, before
+/// it tells its event; between two tokens that make events stand only blanks, ':' and ','. So the
+/// value of an event begins at the first other byte taken after the event before it, which
+/// `value_start` gives once `mark` has been called at each event. Bytes from 0x80 up never begin
+/// a value (a byte order mark is passed over this way).
+class JsonFeed {
+ public:
+  /// Bytes are read in pieces of this size.
+  static constexpr std::size_t piece_size = std::size_t{64} * 1024;
+
+  /// Reads `bytes` front to back (and whatever it throws: ReadError, Interrupted).
+  explicit JsonFeed(ByteStream& bytes);
+  /// Reads `text`, which must outlive the feed; between two pieces an interrupt is let in
+  /// (`check_interrupt`), so that a long text in memory still ends on Ctrl-C.
+  explicit JsonFeed(std::string_view text);
+  JsonFeed(const JsonFeed&) = delete;
+  JsonFeed& operator=(const JsonFeed&) = delete;
+
+  class iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    iterator() = default;
+    explicit iterator(JsonFeed* feed) : feed_(feed) {}
+    reference operator*() const { return *feed_->at_; }
+    iterator& operator++() {
+      feed_->take();
+      return *this;
+    }
+    iterator operator++(int) {
+      feed_->take();
+      return *this;
+    }
+    /// Only a comparison with the end is meaningful: it reads the next piece when one is due.
+    friend bool operator==(const iterator& a, const iterator& b) {
+      return a.at_end() == b.at_end();
+    }
+
+   private:
+    bool at_end() const { return feed_ == nullptr || !feed_->has_byte(); }
+    JsonFeed* feed_ = nullptr;
+  };
+
+  iterator begin() { return iterator(this); }
+  iterator end() { return iterator(); }
+
+  /// Starts looking for the next value's first byte (at each event of the parser).
+  void mark() { pending_ = true; }
+  /// Where the value of the latest event began (see above); the text's start before any.
+  TextPoint value_start() const { return value_start_; }
+  /// Where the byte at `offset` stands, for one of the last two bytes taken or the offset just
+  /// past them: the parser's count of bytes when it stops lies there, since it puts back at most
+  /// one byte. An offset further on is taken as the one just past them.
+  TextPoint point_of(std::uint64_t offset) const;
+
+ private:
+  bool has_byte() { return at_ != limit_ || refill(); }
+  bool refill();
+  void take() {
+    const char c = *at_++;
+    if (c == '\n') {
+      ++line_;
+      previous_line_start_ = line_start_;
+      line_start_ = taken();
+    }
+    if (pending_ && !is_between_tokens(c)) {
+      pending_ = false;
+      const std::uint64_t at = taken() - 1;
+      value_start_ = {.line = line_, .column = at - line_start_ + 1};
+    }
+  }
+  static bool is_between_tokens(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ':' || c == ',' ||
+           static_cast<unsigned char>(c) >= 0x80;
+  }
+  // The bytes taken so far.
+  std::uint64_t taken() const { return piece_offset_ + static_cast<std::uint64_t>(at_ - piece_); }
+
+  ByteStream* bytes_ = nullptr;
+  std::string_view text_{};
+  std::unique_ptr<char[]> buffer_{};
+  const char* piece_ = nullptr;  // the piece being taken: its first byte, the next, its end
+  const char* at_ = nullptr;
+  const char* limit_ = nullptr;
+  std::uint64_t piece_offset_ = 0;  // the bytes before the piece
+  std::uint64_t line_ = 1;
+  std::uint64_t line_start_ = 0;  // the offset of the line's first byte
+  std::uint64_t previous_line_start_ = 0;
+  bool pending_ = true;
+  TextPoint value_start_{};
+};
+
+}  // namespace vorndal
