@@ -84,7 +84,7 @@ struct ShownRow {
   Integer complexity = 0;
   std::uint64_t order = 0;
   std::uint64_t line = 0;
-  std::optional<std::string> file{};  // the file and its extension after a dot; none without
+  std::optional<SourceFileName> file{};  // none for a row with no source-file line above it
   std::string routine{};
   std::optional<RowComparison> comparison{};
 };
@@ -152,13 +152,7 @@ void MarkdownSink::row(const FoundRow& row) {
     shown_.pop_back();
   }
   candidate.line = row.line();
-  if (const std::optional<SourceFileName>& file = row.source_file()) {
-    candidate.file = file->file;
-    if (!file->ext.empty()) {
-      *candidate.file += '.';
-      *candidate.file += file->ext;
-    }
-  }
+  candidate.file = row.source_file();
   candidate.routine = row.routine();
   if (comparison != nullptr) candidate.comparison = *comparison;
   shown_.push_back(std::move(candidate));
@@ -214,7 +208,17 @@ void MarkdownSink::write_table(bool compared) {
                       "| :--- | :--- | ---: | ---: |\n");
   for (const ShownRow& row : shown_) {
     out_.put("| ");
-    out_.put(row.file ? markdown_text(*row.file) : std::string("*none*"));
+    if (row.file) {
+      // As the reader knows a source file: its name, and its extension after a dot, each read as
+      // UTF-8 or Latin-1 on its own, as the JSON summary reads them.
+      out_.put(markdown_text(row.file->file));
+      if (!row.file->ext.empty()) {
+        out_.put(".");
+        out_.put(markdown_text(row.file->ext));
+      }
+    } else {
+      out_.put("*none*");
+    }
     out_.put(" | ");
     out_.put(markdown_text(row.routine));
     out_.put(" | ");
