@@ -3,13 +3,14 @@
 #include <array>
 
 #include "report/html_page.h"
+#include "report/markdown_summary.h"
 #include "report/summary_document.h"
 
 namespace vorndal {
 
 namespace {
 
-constexpr std::array<OutputKind, 3> kinds = {{
+constexpr std::array<OutputKind, 4> kinds = {{
     {.role = "report",
      .option = "output",
      .short_option = 'o',
@@ -27,6 +28,12 @@ constexpr std::array<OutputKind, 3> kinds = {{
              "another output goes there)",
      .needs_files = true,
      .make_sink = page_sink},
+    {.role = "Markdown summary",
+     .option = "markdown",
+     .help = "also write a Markdown summary of the report, for a\n"
+             "pull request or a CI job, to FILE (- for standard\n"
+             "output, unless another output goes there)",
+     .make_sink = markdown_sink},
 }};
 
 }  // namespace
