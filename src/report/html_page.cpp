@@ -53,7 +53,8 @@ struct HeldText {
   // Holds `text`, cut to `capacity` bytes.
   void assign(std::string_view text) {
     size = std::min(text.size(), capacity);
-    std::memcpy(chars.data(), text.data(), size);
+    // An empty view may point nowhere, which memcpy must not be given.
+    if (size != 0) std::memcpy(chars.data(), text.data(), size);
   }
   std::string_view view() const { return {chars.data(), size}; }
 };
