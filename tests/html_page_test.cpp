@@ -295,8 +295,9 @@ TEST(HtmlPage, ChartHasTwelveBarsWithTheirRangesAndCounts) {
     SCOPED_TRACE(height.height);
     SamplePage sample = example_page();
     sample.ranges = height.ranges;
+    const std::string charted_page = page_text(sample);
     const std::vector<std::string_view> charted =
-        pieces(piece(page_text(sample), "<svg", "</svg>"), "<g class=\"bar", "</g>");
+        pieces(piece(charted_page, "<svg", "</svg>"), "<g class=\"bar", "</g>");
     ASSERT_EQ(charted.size(), 12u);
     EXPECT_EQ(piece(charted[height.bar], " height=\"", "\"/>"),
               " height=\"" + std::string(height.height) + "\"/>");
