@@ -1,9 +1,15 @@
 #include "html_page_samples.h"
 
 #include <cstdio>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
 
 #include "filter/profile.h"
+#include "filter/table_layout.h"
 #include "support/memory_stream.h"
+#include "text/line_source.h"
 #include "text/output.h"
 
 namespace vorndal {
@@ -20,22 +26,55 @@ Columns columns(std::array<std::int64_t, column_count> values) {
 
 }  // namespace
 
-PageData SamplePage::data() const {
-  PageData page{
-      .table_name = table_name,
+RunFacts SamplePage::facts() const {
+  RunFacts facts{
+      .tool_version = "0.0.0",
+      .table = table_name,
       .threshold = threshold,
       .language = language,
-      .routine_count = routine_count,
-      .ranges = ranges,
+      .routines = routine_count,
+      .range_counts = ranges,
       .at_or_above = at_or_above,
-      .routines = routines,
-      .files = files,
   };
-  if (compared) {
-    page.comparison = PageComparison{
-        .baseline_file = baseline_file, .rows = rows, .counts = counts, .gone = gone};
+  if (compared)
+    facts.comparison = ComparisonFacts{.baseline_file = baseline_file, .counts = counts};
+  return facts;
+}
+
+std::string row_text(const RoutineRecord& routine) {
+  std::string text(table_layout::routine_row_width, ' ');
+  const std::size_t name_width = table_layout::routine_name_field.width();
+  if (routine.routine.size() > name_width) throw std::invalid_argument("name too long");
+  text.replace(table_layout::routine_name_field.first - 1, routine.routine.size(), routine.routine);
+  for (std::size_t column = 0; column < column_count; ++column) {
+    if (!routine.columns[column]) continue;
+    const table_layout::Field field = table_layout::column_fields[column];
+    const std::string number = std::to_string(*routine.columns[column]);
+    if (number.size() > field.width()) throw std::invalid_argument("number too wide");
+    text.replace(field.last - number.size(), number.size(), number);
   }
-  return page;
+  return text;
+}
+
+void tell_page(Output& out, const SamplePage& page) {
+  const std::unique_ptr<FindingsSink> sink = page_sink(out);
+  for (std::size_t i = 0; i < page.routines.size(); ++i) {
+    const RoutineRecord& routine = page.routines[i];
+    // The scan's rows leave `line_width` bytes readable from their start; so do these.
+    std::string text = row_text(routine);
+    const std::size_t size = text.size();
+    text.resize(line_width, ' ');
+    std::optional<SourceFileName> source;
+    if (routine.file)
+      source = SourceFileName{.file = *routine.file, .ext = routine.ext.value_or("")};
+    const RowComparison* const comparison =
+        page.compared && i < page.rows.size() ? &page.rows[i] : nullptr;
+    sink->row(FoundRow(routine.line, std::string_view(text).substr(0, size), routine.complexity,
+                       source, comparison));
+  }
+  for (const SourceFileRecord& file : page.files) sink->source_file(file);
+  for (const GoneRow& row : page.gone) sink->gone(row);
+  sink->finish(page.facts());
 }
 
 SamplePage example_page() {
@@ -173,7 +212,7 @@ std::string page_text(const SamplePage& page) {
   StringSink sink;
   {
     Output out(sink, 1 << 16);
-    write_html_page(out, page.data());
+    tell_page(out, page);
     out.flush();
   }
   return sink.text;

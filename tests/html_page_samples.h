@@ -1,16 +1,22 @@
 #pragma once
-// Pages made from data given by hand, for the page's tests and the browser test's sample program:
-// the example table's page, a page of names that look like markup, and a page of a large table.
+// Pages made from data given by hand, for the page's tests: the example table's page, a page of
+// names that look like markup, and a page of a large table. Each is written by the page's findings
+// sink, told the rows, files and gone rows given here and the run's facts.
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "report/html_page.h"
+#include "report/routine_record.h"
+#include "report/run_facts.h"
+#include "text/output.h"
 
 namespace vorndal {
 
-/// The records a page shows, owned, with the page data that refers to them.
+/// What the page is told of a run, owned.
 struct SamplePage {
   std::string table_name{};
   Integer threshold = 0;
@@ -22,12 +28,14 @@ struct SamplePage {
   std::vector<SourceFileRecord> files{};
   bool compared = false;
   std::string baseline_file{};
+  /// What the comparison says of each routine, in the same order; a routine past its end is told
+  /// without one.
   std::vector<RowComparison> rows{};
   ComparisonCounts counts{};
   std::vector<GoneRow> gone{};
 
-  /// The page data, referring to this page's records: valid while the page lives unchanged.
-  PageData data() const;
+  /// The run's facts, referring to this page's names: valid while the page lives unchanged.
+  RunFacts facts() const;
 };
 
 /// The example table tests/fixtures/EXAMPLE.TBL at threshold 10, language C: six routines counted,
@@ -42,6 +50,15 @@ SamplePage escaping_page();
 /// A table of `routine_count` routines at threshold 0, five to a file, every field at its widest,
 /// each routine worse than in a baseline that also holds as many gone routines.
 SamplePage large_page(std::size_t routine_count);
+
+/// The table row a routine's record is read from: its name at positions 3..16, `columns[0]` at
+/// 17..19 and the other columns in their fields, right-aligned, blanks for a column that is none.
+std::string row_text(const RoutineRecord& routine);
+
+/// Tells the page's sink, writing to `out`, every routine of `page` (its row made by `row_text`,
+/// with its comparison when `compared`), then every file and every gone row, in their order, then
+/// finishes it with `page.facts()`. Throws what the sink throws.
+void tell_page(Output& out, const SamplePage& page);
 
 /// The page written whole, as text.
 std::string page_text(const SamplePage& page);

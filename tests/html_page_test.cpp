@@ -1,12 +1,14 @@
-// The HTML page: names shown as text whatever they hold, nothing fetched from elsewhere, the
-// profile's twelve bars, the order of the lists and their cut, and the size of a large table's
-// page.
+// The HTML page, written by its findings sink from what it is told: names shown as text whatever
+// they hold, nothing fetched from elsewhere, the profile's twelve bars, the order of the lists and
+// their cut, and the size of a large table's page.
 
 #include "report/html_page.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -152,6 +154,7 @@ TEST(HtmlPage, NamesThatAreNotUtf8AreReadAsLatin1) {
       {.what = "surrogate", .name = "\xED\xA0\x80", .shown = "\xC3\xAD\xC2\xA0\xC2\x80"},
       {.what = "cut sequence", .name = "x\xE2\x82", .shown = "x\xC3\xA2\xC2\x82"},
       {.what = "Latin-1 and markup", .name = "caf\xE9<&>", .shown = "caf\xC3\xA9&lt;&amp;&gt;"},
+      {.what = "an apostrophe alone", .name = "it's", .shown = "it&#39;s"},
   };
   for (const Case& name : cases) {
     SCOPED_TRACE(name.what);
@@ -273,30 +276,63 @@ TEST(HtmlPage, ChartHasTwelveBarsWithTheirRangesAndCounts) {
     EXPECT_EQ(piece(piece(bars[bar], "<text class=\"range\"", "</text>"), ">", "<"),
               ">" + std::string(labels[bar]) + "<");
   }
-  // A bar's height follows its count; the one with the most is the tallest, one without none.
-  EXPECT_NE(bars[1].find("height=\"170\""), std::string_view::npos);
-  EXPECT_NE(bars[0].find("height=\"85\""), std::string_view::npos);
-  EXPECT_NE(bars[3].find("height=\"0\""), std::string_view::npos);
+  // A bar's height is its share of the tallest's, rounded; one without routines has none, and one
+  // of a few beside a very tall one keeps a height that shows.
+  struct Height {
+    std::array<std::uint64_t, 12> ranges;
+    std::size_t bar;
+    std::string_view height;
+  };
+  const Height heights[] = {
+      {.ranges = {1, 2, 1}, .bar = 1, .height = "170"},
+      {.ranges = {1, 2, 1}, .bar = 0, .height = "85"},
+      {.ranges = {1, 2, 1}, .bar = 3, .height = "0"},
+      {.ranges = {1, 3}, .bar = 0, .height = "57"},   // 56.67
+      {.ranges = {2, 3}, .bar = 0, .height = "113"},  // 113.33
+      {.ranges = {1, 10000}, .bar = 0, .height = "2"},
+  };
+  for (const Height& height : heights) {
+    SCOPED_TRACE(height.height);
+    SamplePage sample = example_page();
+    sample.ranges = height.ranges;
+    const std::string charted_page = page_text(sample);
+    const std::vector<std::string_view> charted =
+        pieces(piece(charted_page, "<svg", "</svg>"), "<g class=\"bar", "</g>");
+    ASSERT_EQ(charted.size(), 12u);
+    EXPECT_EQ(piece(charted[height.bar], " height=\"", "\"/>"),
+              " height=\"" + std::string(height.height) + "\"/>");
+  }
 }
 
 TEST(HtmlPage, ChartMarksTheRangesFromTheThresholdsRangeUpByColourAndMarker) {
   struct Case {
     Integer threshold;
     std::size_t first_marked;
+    // The threshold's label, on the side of its line where the chart has room.
+    std::string_view label;
   };
   const Case cases[] = {
-      {.threshold = 0, .first_marked = 0},      {.threshold = 1, .first_marked = 0},
-      {.threshold = 5, .first_marked = 0},      {.threshold = 6, .first_marked = 1},
-      {.threshold = 10, .first_marked = 1},     {.threshold = 11, .first_marked = 2},
-      {.threshold = 50, .first_marked = 9},     {.threshold = 51, .first_marked = 10},
-      {.threshold = 100, .first_marked = 10},   {.threshold = 101, .first_marked = 11},
-      {.threshold = 32767, .first_marked = 11},
+      {.threshold = 0, .first_marked = 0, .label = R"(x="24" style="text-anchor:start")"},
+      {.threshold = 1, .first_marked = 0, .label = R"(x="24" style="text-anchor:start")"},
+      {.threshold = 5, .first_marked = 0, .label = R"(x="24" style="text-anchor:start")"},
+      {.threshold = 6, .first_marked = 1, .label = R"(x="84" style="text-anchor:start")"},
+      {.threshold = 10, .first_marked = 1, .label = R"(x="84" style="text-anchor:start")"},
+      {.threshold = 11, .first_marked = 2, .label = R"(x="144" style="text-anchor:start")"},
+      {.threshold = 30, .first_marked = 5, .label = R"(x="324" style="text-anchor:start")"},
+      {.threshold = 31, .first_marked = 6, .label = R"(x="376" style="text-anchor:end")"},
+      {.threshold = 50, .first_marked = 9, .label = R"(x="556" style="text-anchor:end")"},
+      {.threshold = 51, .first_marked = 10, .label = R"(x="616" style="text-anchor:end")"},
+      {.threshold = 100, .first_marked = 10, .label = R"(x="616" style="text-anchor:end")"},
+      {.threshold = 101, .first_marked = 11, .label = R"(x="676" style="text-anchor:end")"},
+      {.threshold = 32767, .first_marked = 11, .label = R"(x="676" style="text-anchor:end")"},
   };
   for (const Case& marking : cases) {
     SCOPED_TRACE(marking.threshold);
     SamplePage sample = example_page();
     sample.threshold = marking.threshold;
     const std::string page = page_text(sample);
+    EXPECT_EQ(piece(page, "<text class=\"limit-label\"", ">"),
+              "<text class=\"limit-label\" y=\"16\" " + std::string(marking.label) + ">");
     const std::vector<std::string_view> bars =
         pieces(piece(page, "<svg", "</svg>"), "<g class=\"bar", "</g>");
     ASSERT_EQ(bars.size(), 12u);
@@ -336,6 +372,13 @@ TEST(HtmlPage, ChangesGoWithTheirRowsAndGoneRoutinesAreListed) {
   // Sorted by complexity (30, 15, 12, 11), each row keeps its own change.
   EXPECT_EQ(column_of(page, "routine-table", 3),
             (std::vector<std::string>{"worse (was 20)", "same", "new", "better (was 40)"}));
+  // Each class sorts by its own key when Change is clicked: new, worse, same, better.
+  std::vector<std::string_view> sort_keys;
+  for (const std::string_view row : rows(page, "routine-table")) {
+    sort_keys.push_back(piece(pieces(row, "<td", "</td>")[3], "data-sort=\"", ">"));
+  }
+  EXPECT_EQ(sort_keys, (std::vector<std::string_view>{"data-sort=\"2\">", "data-sort=\"1\">",
+                                                      "data-sort=\"3\">", "data-sort=\"0\">"}));
   for (const std::string_view id :
        {"count-new", "count-worse", "count-same", "count-better", "count-gone"}) {
     EXPECT_EQ(text_of(page, id), "1") << id;
@@ -375,13 +418,31 @@ TEST(HtmlPage, FilesComeByTheirCountAtOrAboveThoseWithNoneLast) {
 
 TEST(HtmlPage, LongListsAreCutToTheFirstRowsWithALineSayingHowManyMore) {
   struct Case {
-    std::size_t routines;
-    std::string more;  // the routine list's line, if any
+    std::size_t routines;  // five to a file, and as many gone
+    std::string more;      // the routine list's line, if any
+    std::string files_more;
+    std::string gone_more;
   };
   const Case cases[] = {
-      {.routines = 5000, .more = ""},
-      {.routines = 5001, .more = "1 more routine at or above the threshold is not shown"},
-      {.routines = 40000, .more = "35000 more routines at or above the threshold are not shown"},
+      {.routines = 5000, .more = "", .files_more = "", .gone_more = ""},
+      {.routines = 5001,
+       .more = "1 more routine at or above the threshold is not shown",
+       .files_more = "",
+       .gone_more = "1 more gone routine is not shown: the list holds the 5000 with the highest "
+                    "complexity in the baseline."},
+      {.routines = 25005,
+       .more = "20005 more routines at or above the threshold are not shown",
+       .files_more = "1 more file is not shown, with 5 routines at or above the threshold among "
+                     "them: the list holds the 5000 with the most.",
+       .gone_more = "20005 more gone routines are not shown: the list holds the 5000 with the "
+                    "highest complexity in the baseline."},
+      // Of 8000 files, five routines each, the 3000 left out hold 15000 routines at or above.
+      {.routines = 40000,
+       .more = "35000 more routines at or above the threshold are not shown",
+       .files_more = "3000 more files are not shown, with 15000 routines at or above the threshold "
+                     "among them: the list holds the 5000 with the most.",
+       .gone_more = "35000 more gone routines are not shown: the list holds the 5000 with the "
+                    "highest complexity in the baseline."},
   };
   for (const Case& cut : cases) {
     SCOPED_TRACE(cut.routines);
@@ -404,8 +465,33 @@ TEST(HtmlPage, LongListsAreCutToTheFirstRowsWithALineSayingHowManyMore) {
       EXPECT_NE(text_of(page, "routines-more").find(cut.more), std::string::npos)
           << text_of(page, "routines-more");
     }
-    EXPECT_EQ(rows(page, "gone-table").size(), shown.size());
-    EXPECT_EQ(rows(page, "file-table").size(), std::min<std::size_t>((cut.routines + 4) / 5, 5000));
+    if (!cut.files_more.empty()) {
+      EXPECT_EQ(text_of(page, "files-more"), cut.files_more);
+    }
+    if (!cut.gone_more.empty()) {
+      EXPECT_EQ(text_of(page, "gone-more"), cut.gone_more);
+    }
+    // Each list holds the first rows of its order, equal ones in the order told.
+    const auto first_rows = [](const auto& all, auto key, auto name) {
+      std::vector<std::size_t> order(all.size());
+      for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+      std::stable_sort(order.begin(), order.end(),
+                       [&](std::size_t a, std::size_t b) { return key(all[a]) > key(all[b]); });
+      std::vector<std::string> names;
+      for (std::size_t i = 0; i < std::min(order.size(), page_list_rows); ++i) {
+        names.push_back(name(all[order[i]]));
+      }
+      return names;
+    };
+    const auto complexity = [](const auto& row) { return row.complexity; };
+    const auto routine = [](const auto& row) { return row.routine; };
+    EXPECT_EQ(column_of(page, "routine-table", 1),
+              first_rows(sample.routines, complexity, routine));
+    EXPECT_EQ(column_of(page, "gone-table", 1), first_rows(sample.gone, complexity, routine));
+    EXPECT_EQ(column_of(page, "file-table", 0),
+              first_rows(
+                  sample.files, [](const SourceFileRecord& file) { return file.at_or_above; },
+                  [](const SourceFileRecord& file) { return file.file + "." + file.ext; }));
     // The head and the chart count all.
     EXPECT_EQ(text_of(page, "routine-count"), std::to_string(cut.routines));
     std::uint64_t charted = 0;
@@ -415,10 +501,6 @@ TEST(HtmlPage, LongListsAreCutToTheFirstRowsWithALineSayingHowManyMore) {
     }
     EXPECT_EQ(charted, cut.routines);
   }
-  // Of 8000 files, five routines each, the 3000 left out hold 15000 routines at or above.
-  EXPECT_EQ(text_of(page_text(large_page(40000)), "files-more"),
-            "3000 more files are not shown, with 15000 routines at or above the threshold among "
-            "them: the list holds the 5000 with the most.");
 }
 
 TEST(HtmlPage, PageOfFortyThousandRoutinesAtThresholdZeroStaysUnderTenMegabytes) {
@@ -427,13 +509,13 @@ TEST(HtmlPage, PageOfFortyThousandRoutinesAtThresholdZeroStaysUnderTenMegabytes)
   EXPECT_EQ(text_of(page, "at-or-above"), "40000");
 }
 
-TEST(HtmlPage, ComparisonThatDoesNotMatchTheRoutinesIsRefusedBeforeWriting) {
+TEST(HtmlPage, RowToldWithoutItsComparisonIsRefusedBeforeWriting) {
   SamplePage sample = escaping_page();
   sample.rows.pop_back();
   StringSink sink;
   {
     Output out(sink, 0);
-    EXPECT_THROW(write_html_page(out, sample.data()), std::invalid_argument);
+    EXPECT_THROW(tell_page(out, sample), std::invalid_argument);
   }
   EXPECT_EQ(sink.text, "");
 }
