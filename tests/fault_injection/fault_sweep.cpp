@@ -56,6 +56,7 @@ struct Scenario {
   bool over_earlier = false;                // a named report (and summary) replaces an earlier one
   bool summary = false;                     // a summary is written beside the report
   bool page = false;                        // a page is written beside the report and the summary
+  bool markdown = false;                    // and a Markdown summary beside the page
   bool fails = false;  // the run fails without a fault: a report over the table, a bad threshold
   bool summary_link_to_table = false;  // --json names a hard link to the table
 };
@@ -100,13 +101,15 @@ const Scenario scenarios[] = {
      .arguments = {"-t", "10", "-o", "R.RPT", "--json=S.JSON", "EXAMPLE.TBL"},
      .over_earlier = true,
      .summary = true},
-    {.what = "command line, report, summary and page over earlier ones",
+    {.what = "command line, report, summary, page and Markdown summary over earlier ones",
      .front = Front::command_line,
      .report = Report::named,
-     .arguments = {"-t", "10", "-o", "R.RPT", "--json=S.JSON", "--html=P.HTML", "EXAMPLE.TBL"},
+     .arguments = {"-t", "10", "-o", "R.RPT", "--json=S.JSON", "--html=P.HTML", "--markdown=M.MD",
+                   "EXAMPLE.TBL"},
      .over_earlier = true,
      .summary = true,
-     .page = true},
+     .page = true,
+     .markdown = true},
     {.what = "command line, report on standard output",
      .front = Front::command_line,
      .report = Report::standard_output,
@@ -260,6 +263,9 @@ const std::string earlier_summary =
     "{\"an earlier summary\": \"" + std::string(4000, '-') + "\"}\n";
 const std::string page_name = "P.HTML";
 const std::string earlier_page = "<p>an earlier page</p>\n" + std::string(20000, '-') + "\n";
+const std::string markdown_name = "M.MD";
+const std::string earlier_markdown =
+    "an earlier Markdown summary\n" + std::string(3000, '-') + "\n";
 
 struct Outcome {
   bool hung = false;
@@ -294,6 +300,7 @@ void prepare(const ScratchDir& dir, const Scenario& scenario) {
     write_file(dir.path() / report_name, earlier_report);
     if (scenario.summary) write_file(dir.path() / summary_name, earlier_summary);
     if (scenario.page) write_file(dir.path() / page_name, earlier_page);
+    if (scenario.markdown) write_file(dir.path() / markdown_name, earlier_markdown);
   }
 }
 
@@ -466,6 +473,7 @@ std::map<std::pair<std::string, std::string>, unsigned long> counts_of(const std
 struct CompleteOutputs {
   std::string summary;
   std::string page;
+  std::string markdown;
 };
 
 // What went wrong in a run, or nothing when everything held.
@@ -569,6 +577,10 @@ std::vector<std::string> violations(const Scenario& scenario, const Fault* fault
     outputs.push_back({summary_name, complete_outputs.summary, earlier_summary, "summary"});
   }
   if (scenario.page) outputs.push_back({page_name, complete_outputs.page, earlier_page, "page"});
+  if (scenario.markdown) {
+    outputs.push_back(
+        {markdown_name, complete_outputs.markdown, earlier_markdown, "Markdown summary"});
+  }
   std::set<std::string> kept;  // the outputs whose earlier file a failed run names and leaves
   if (scenario.front == Front::command_line && status == 2) {
     for (const NamedOutput& output : outputs) {
@@ -623,6 +635,9 @@ std::vector<std::string> violations(const Scenario& scenario, const Fault* fault
     beside(summary_name, complete_outputs.summary, earlier_summary, "summary");
   }
   if (scenario.page) beside(page_name, complete_outputs.page, earlier_page, "page");
+  if (scenario.markdown) {
+    beside(markdown_name, complete_outputs.markdown, earlier_markdown, "Markdown summary");
+  }
   // A temporary report stays only when every try at removing it failed and the run said so: a
   // removal that fails once is tried again.
   const std::set<std::string> unlink_failed = failed_unlinks(outcome.log);
@@ -674,6 +689,12 @@ int sweep() {
       complete.page = read_file(dir.path() / page_name);
       if (!complete.page.ends_with("</html>\n")) {
         problems.push_back(describe(counting) + ": no complete page");
+      }
+    }
+    if (scenario.markdown) {
+      complete.markdown = read_file(dir.path() / markdown_name);
+      if (complete.markdown.empty()) {
+        problems.push_back(describe(counting) + ": no Markdown summary");
       }
     }
     for (const std::string& v : violations(scenario, nullptr, outcome, dir, complete)) {
