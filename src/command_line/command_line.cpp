@@ -413,7 +413,9 @@ int make_report(CommandLineRun& run) {
     if (kind.make_sink == nullptr) continue;
     ReplacedFile* const file = run.outputs.find(kind.role);
     if (file == nullptr) continue;
-    structured.push_back({.file = file, .sink = kind.make_sink(file->output())});
+    const auto target = std::find_if(targets.begin(), targets.end(),
+                                     [&](const OutputTarget& t) { return t.role == kind.role; });
+    structured.push_back({.file = file, .sink = kind.make_sink(file->output(), target->label)});
     sinks.push_back(structured.back().sink.get());
     files = files || kind.needs_files;
   }

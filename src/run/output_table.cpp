@@ -26,7 +26,7 @@ constexpr std::array<OutputKind, 3> kinds = {{
              "as a chart, to FILE (- for standard output, unless\n"
              "another output goes there)",
      .needs_files = true,
-     .make_sink = page_sink},
+     .make_sink = [](Output& out, std::string_view /*label*/) { return page_sink(out); }},
 }};
 
 }  // namespace

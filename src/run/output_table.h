@@ -26,9 +26,9 @@ struct OutputKind {
   std::string_view help;
   /// Its findings sink is told the source files as well as the rows.
   bool needs_files = false;
-  /// Makes its findings sink, writing to `out`; none for the text report, which the scan writes
-  /// itself.
-  std::unique_ptr<FindingsSink> (*make_sink)(Output& out) = nullptr;
+  /// Makes its findings sink, writing to `out`, its failures placed at `label` (the name as given,
+  /// "standard output"); none for the text report, which the scan writes itself.
+  std::unique_ptr<FindingsSink> (*make_sink)(Output& out, std::string_view label) = nullptr;
 };
 
 /// Every output, in the order they are written and put in place: the report first.
