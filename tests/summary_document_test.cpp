@@ -98,6 +98,7 @@ TEST(SummaryDocument, FieldsWithABaseline) {
                       .counts = {.new_routines = 1, .worse = 1, .same = 0, .better = 0, .gone = 2}};
   const json summary = json::parse(summary_document(facts, two_rows, changes, gone));
   EXPECT_EQ(summary["rows"][0]["change"], "new");
+  ASSERT_TRUE(summary["rows"][0].contains("baseline_complexity"));
   EXPECT_TRUE(summary["rows"][0]["baseline_complexity"].is_null());
   EXPECT_EQ(summary["rows"][1]["change"], "worse");
   EXPECT_EQ(summary["rows"][1]["baseline_complexity"], 150);
@@ -187,8 +188,15 @@ TEST(SummaryDocument, StringsEscapedAsNlohmannJsonDoes) {
 
 // One member of the top level and of "baseline" per line, one entry of a list of objects per line.
 TEST(SummaryDocument, Layout) {
-  const std::vector<RoutineRecord> rows = {two_rows[1]};
-  const std::vector<RowComparison> changes = {{.change = Change::same, .baseline_complexity = 200}};
+  const std::vector<RoutineRecord> rows = {
+      two_rows[0],
+      two_rows[1],
+      {.line = 9, .file = "parser", .ext = "", .routine = "parse_new", .complexity = 33}};
+  // A better row is "better", and a new one has a baseline complexity too: null.
+  const std::vector<RowComparison> changes = {
+      {.change = Change::better, .baseline_complexity = 30},
+      {.change = Change::same, .baseline_complexity = 200},
+      {.change = Change::new_routine, .baseline_complexity = std::nullopt}};
   const std::vector<GoneRow> gone = {
       {.file = "a", .ext = "c", .routine = "g", .complexity = 11, .line = 4}};
   RunFacts facts = facts_of(rows);
@@ -196,7 +204,7 @@ TEST(SummaryDocument, Layout) {
   facts.comparison =
       ComparisonFacts{.baseline_file = "b.json",
                       .baseline_threshold = 10,
-                      .counts = {.new_routines = 0, .worse = 0, .same = 1, .better = 0, .gone = 1}};
+                      .counts = {.new_routines = 1, .worse = 0, .same = 1, .better = 1, .gone = 1}};
   EXPECT_EQ(summary_document(facts, rows, changes, gone),
             R"({
   "version": 2,
@@ -205,7 +213,7 @@ TEST(SummaryDocument, Layout) {
   "threshold": 10,
   "language": "C",
   "routines": 70000,
-  "at_or_above": 1,
+  "at_or_above": 3,
   "profile": [
     {"range":"1..5","low":1,"high":5,"count":1},
     {"range":"6..10","low":6,"high":10,"count":2},
@@ -221,15 +229,17 @@ TEST(SummaryDocument, Layout) {
     {"range":"101..","low":101,"high":null,"count":40000}
   ],
   "rows": [
-    {"line":7,"file":"parser","ext":"","routine":"parse_expr","complexity":200,"columns":[null,null,null,null,null,null,null,null,null,null],"change":"same","baseline_complexity":200}
+    {"line":2,"file":null,"ext":null,"routine":"before_any","complexity":12,"columns":[12,14,null,3,4,5,6,7,8,-9],"change":"better","baseline_complexity":30},
+    {"line":7,"file":"parser","ext":"","routine":"parse_expr","complexity":200,"columns":[null,null,null,null,null,null,null,null,null,null],"change":"same","baseline_complexity":200},
+    {"line":9,"file":"parser","ext":"","routine":"parse_new","complexity":33,"columns":[null,null,null,null,null,null,null,null,null,null],"change":"new","baseline_complexity":null}
   ],
   "baseline": {
     "file": "b.json",
     "threshold": 10,
-    "new": 0,
+    "new": 1,
     "worse": 0,
     "same": 1,
-    "better": 0,
+    "better": 1,
     "gone": 1,
     "gone_rows": [
       {"line":4,"file":"a","ext":"c","routine":"g","complexity":11}
