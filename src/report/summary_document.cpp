@@ -36,13 +36,15 @@ std::string_view change_name(Change change) {
   return is_utf8(bytes) ? write_json_string(to, bytes) : write_json_string(to, summary_text(bytes));
 }
 
-// Writes one piece of the summary into room reserved for it beforehand: at most `room_for` of the
-// texts it holds.
+// Writes one piece of the summary (an entry of a list, a head) into room reserved for it
+// beforehand, so that no write of it checks for room.
 class Piece {
  public:
-  /// Room for a piece of fixed parts, numbers and `names` bytes of texts.
+  /// The room a piece needs whose texts from the table or the user hold `names` bytes: theirs,
+  /// escaped, and ample room for the fixed parts, the tool's own texts and the numbers (the
+  /// longest piece, the head, needs about 1,200 bytes of those).
   static constexpr std::size_t room_for(std::size_t names) {
-    return 1024 + json_string_room(names);
+    return 4096 + json_string_room(names);
   }
 
   explicit Piece(std::string& room, std::size_t size) : room_(room) {
