@@ -45,8 +45,8 @@ std::string summary_of(const std::string& table, Integer threshold) {
                            .table = "T.TBL",
                            .threshold = threshold,
                            .routines = 0,
-                           .at_or_above = findings.rows.size(),
-                           .rows = findings.rows});
+                           .at_or_above = findings.rows.size()},
+                          findings.rows);
 }
 
 // The same summary as it was written before summaries had a version: no "version", no "ext",

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -13,8 +14,10 @@
 
 #include "report/summary_document.h"
 #include "support/fixtures.h"
+#include "support/table_findings.h"
 #include "support/tables.h"
 #include "text/integer_text.h"
+#include "text/spool.h"
 #include "tool_runner.h"
 
 namespace vorndal::testing {
@@ -165,6 +168,52 @@ TEST(CommandLine, SummaryOnStandardOutput) {
   const RunResult failed = run_tool(dir, {.arguments = {"--json=-", "-o", "R2.RPT", "BAD.TBL"}});
   EXPECT_EQ(failed.status, 2);
   EXPECT_EQ(failed.console, "");
+}
+
+// A summary larger than what its spool holds in memory: the rows pass through a file made in
+// $TMPDIR, which leaves nothing there, and come out as the writer writes them in memory. A $TMPDIR
+// that cannot be used fails the summary, leaving the earlier one as it was.
+TEST(CommandLine, SummaryLargerThanItsSpool) {
+  std::string table = heading();
+  for (int i = 0; i < 20000; ++i) {
+    const std::string number = std::to_string(i);
+    if (i % 6 == 0) table += source(std::string("file").append(std::to_string(i / 6)));
+    std::string complexity = std::to_string(i % 200 + 1);
+    complexity.insert(0, 3 - complexity.size(), ' ');
+    table += row(std::string("r").append(number), complexity);
+  }
+  table += "  TOTALS\r\n";
+  const TableFindings findings = table_findings(table, 0);
+  RunFacts facts{.tool_version = VORNDAL_VERSION,
+                 .table = "T.TBL",
+                 .threshold = 0,
+                 .routines = static_cast<std::uint64_t>(findings.profile.module_count),
+                 .at_or_above = findings.rows.size()};
+  for (std::size_t i = 0; i < facts.range_counts.size(); ++i) {
+    facts.range_counts[i] = static_cast<std::uint64_t>(findings.profile.counters[i]);
+  }
+  const std::string expected = summary_document(facts, findings.rows);
+  ASSERT_GT(expected.size(), 2 * Spool::default_memory_bound);
+
+  ScratchDir dir;
+  dir.put("T.TBL", table);
+  std::filesystem::create_directory(dir.path() / "tmp");
+  const std::vector<std::string> arguments = {"-t0", "-o", "R.RPT", "--json=S.JSON", "T.TBL"};
+  const RunResult run = run_tool(
+      dir, {.arguments = arguments, .environment = {"TMPDIR=" + (dir.path() / "tmp").string()}});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_TRUE(dir.get("S.JSON") == expected);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "tmp"));
+  EXPECT_EQ(dir.files().size(), 3u) << "T.TBL, R.RPT and S.JSON only";
+
+  dir.put("S.JSON", "earlier");
+  const RunResult failed = run_tool(
+      dir, {.arguments = arguments, .environment = {"TMPDIR=" + (dir.path() / "gone").string()}});
+  EXPECT_EQ(failed.status, 2);
+  EXPECT_EQ(failed.errors,
+            "vorndal-filter: cannot write summary 'S.JSON': No such file or directory\n");
+  EXPECT_EQ(dir.get("S.JSON"), "earlier");
+  EXPECT_EQ(dir.files().size(), 3u);
 }
 
 TEST(SummaryText, Utf8AsItIsAndLatin1Otherwise) {

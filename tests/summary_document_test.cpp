@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "report/json_string.h"
+
 namespace vorndal {
 namespace {
 
@@ -30,7 +32,7 @@ const std::vector<RoutineRecord> two_rows = {
      .columns = Columns{}},
 };
 
-SummaryFacts facts_of(std::span<const RoutineRecord> rows) {
+RunFacts facts_of(std::span<const RoutineRecord> rows) {
   return {.tool_version = "9.8.7",
           .table = "T.TBL",
           .threshold = 10,
@@ -38,12 +40,11 @@ SummaryFacts facts_of(std::span<const RoutineRecord> rows) {
           .routines = 70000,
           .range_counts = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 40000},
           .at_or_above = rows.size(),
-          .rows = rows,
-          .comparison = nullptr};
+          .comparison = std::nullopt};
 }
 
 TEST(SummaryDocument, FieldsWithoutABaseline) {
-  const std::string text = summary_document(facts_of(two_rows));
+  const std::string text = summary_document(facts_of(two_rows), two_rows);
   ASSERT_TRUE(text.ends_with("}\n"));
   const json summary = json::parse(text);
   EXPECT_EQ(summary["version"], 2);
@@ -90,16 +91,14 @@ TEST(SummaryDocument, FieldsWithABaseline) {
       {.file = "lexer", .ext = std::nullopt, .routine = "old_one", .complexity = 31, .line = 9},
       {.file = std::nullopt, .ext = std::nullopt, .routine = "first", .complexity = 11, .line = 1},
   };
-  const SummaryComparison comparison{
-      .file = "base.json",
-      .threshold = 8,
-      .rows = changes,
-      .counts = {.new_routines = 1, .worse = 1, .same = 0, .better = 0, .gone = 2},
-      .gone = gone};
-  SummaryFacts facts = facts_of(two_rows);
-  facts.comparison = &comparison;
-  const json summary = json::parse(summary_document(facts));
+  RunFacts facts = facts_of(two_rows);
+  facts.comparison =
+      ComparisonFacts{.baseline_file = "base.json",
+                      .baseline_threshold = 8,
+                      .counts = {.new_routines = 1, .worse = 1, .same = 0, .better = 0, .gone = 2}};
+  const json summary = json::parse(summary_document(facts, two_rows, changes, gone));
   EXPECT_EQ(summary["rows"][0]["change"], "new");
+  ASSERT_TRUE(summary["rows"][0].contains("baseline_complexity"));
   EXPECT_TRUE(summary["rows"][0]["baseline_complexity"].is_null());
   EXPECT_EQ(summary["rows"][1]["change"], "worse");
   EXPECT_EQ(summary["rows"][1]["baseline_complexity"], 150);
@@ -114,11 +113,11 @@ TEST(SummaryDocument, FieldsWithABaseline) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::vector<RowComparison> one = {
         {.change = static_cast<Change>(i), .baseline_complexity = 5}};
-    const SummaryComparison each{
-        .file = "b", .threshold = 0, .rows = one, .counts = {}, .gone = {}};
     facts = facts_of(std::span(two_rows).first(1));
-    facts.comparison = &each;
-    EXPECT_EQ(json::parse(summary_document(facts))["rows"][0]["change"], names[i]);
+    facts.comparison = ComparisonFacts{.baseline_file = "b", .baseline_threshold = 0, .counts = {}};
+    EXPECT_EQ(json::parse(
+                  summary_document(facts, std::span(two_rows).first(1), one))["rows"][0]["change"],
+              names[i]);
   }
 }
 
@@ -146,12 +145,11 @@ TEST(SummaryDocument, NamesThatAreNotUtf8ReadAsLatin1) {
     const std::vector<GoneRow> gone = {
         {.file = c.bytes, .ext = c.bytes, .routine = c.bytes, .complexity = 1, .line = 1}};
     const std::vector<RowComparison> changes(1);
-    const SummaryComparison comparison{
-        .file = c.bytes, .threshold = 0, .rows = changes, .counts = {}, .gone = gone};
-    SummaryFacts facts = facts_of(rows);
+    RunFacts facts = facts_of(rows);
     facts.table = c.bytes;
-    facts.comparison = &comparison;
-    const std::string text = summary_document(facts);
+    facts.comparison =
+        ComparisonFacts{.baseline_file = c.bytes, .baseline_threshold = 0, .counts = {}};
+    const std::string text = summary_document(facts, rows, changes, gone);
     EXPECT_EQ(text.find('\0'), std::string::npos);
     const json summary = json::parse(text);
     for (const json& got :
@@ -161,25 +159,53 @@ TEST(SummaryDocument, NamesThatAreNotUtf8ReadAsLatin1) {
           summary["baseline"]["gone_rows"][0]["routine"]}) {
       EXPECT_EQ(got, c.decoded);
     }
+    // Written byte for byte as nlohmann-json writes the decoded text.
+    const std::string written = json(c.decoded).dump();
+    EXPECT_NE(text.find("\"table\": " + written + ",\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"routine\":" + written + ","), std::string::npos) << text;
+  }
+}
+
+// Every string is escaped as nlohmann-json's dump escapes it: each ASCII byte alone and amid
+// others, and characters of two, three and four bytes.
+TEST(SummaryDocument, StringsEscapedAsNlohmannJsonDoes) {
+  std::vector<std::string> texts = {"", "parse_expr", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
+                                    "\xc2\x80\xc2\x9f\xdf\xbf\xef\xbf\xbf\xf4\x8f\xbf\xbf"};
+  std::string every_byte;
+  for (int c = 0; c < 0x80; ++c) {
+    texts.push_back(std::string(1, static_cast<char>(c)));
+    texts.push_back(std::string("a").append(1, static_cast<char>(c)).append("\xc3\xa9z"));
+    every_byte += static_cast<char>(c);
+  }
+  texts.push_back(every_byte + every_byte);
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    std::string written = "<";
+    append_json_string(written, text);
+    EXPECT_EQ(written, std::string("<").append(json(text).dump()));
   }
 }
 
 // One member of the top level and of "baseline" per line, one entry of a list of objects per line.
 TEST(SummaryDocument, Layout) {
-  const std::vector<RoutineRecord> rows = {two_rows[1]};
-  const std::vector<RowComparison> changes = {{.change = Change::same, .baseline_complexity = 200}};
+  const std::vector<RoutineRecord> rows = {
+      two_rows[0],
+      two_rows[1],
+      {.line = 9, .file = "parser", .ext = "", .routine = "parse_new", .complexity = 33}};
+  // A better row is "better", and a new one has a baseline complexity too: null.
+  const std::vector<RowComparison> changes = {
+      {.change = Change::better, .baseline_complexity = 30},
+      {.change = Change::same, .baseline_complexity = 200},
+      {.change = Change::new_routine, .baseline_complexity = std::nullopt}};
   const std::vector<GoneRow> gone = {
       {.file = "a", .ext = "c", .routine = "g", .complexity = 11, .line = 4}};
-  const SummaryComparison comparison{
-      .file = "b.json",
-      .threshold = 10,
-      .rows = changes,
-      .counts = {.new_routines = 0, .worse = 0, .same = 1, .better = 0, .gone = 1},
-      .gone = gone};
-  SummaryFacts facts = facts_of(rows);
+  RunFacts facts = facts_of(rows);
   facts.language = SourceLanguage::c;
-  facts.comparison = &comparison;
-  EXPECT_EQ(summary_document(facts),
+  facts.comparison =
+      ComparisonFacts{.baseline_file = "b.json",
+                      .baseline_threshold = 10,
+                      .counts = {.new_routines = 1, .worse = 0, .same = 1, .better = 1, .gone = 1}};
+  EXPECT_EQ(summary_document(facts, rows, changes, gone),
             R"({
   "version": 2,
   "tool": "vorndal-filter 9.8.7",
@@ -187,7 +213,7 @@ TEST(SummaryDocument, Layout) {
   "threshold": 10,
   "language": "C",
   "routines": 70000,
-  "at_or_above": 1,
+  "at_or_above": 3,
   "profile": [
     {"range":"1..5","low":1,"high":5,"count":1},
     {"range":"6..10","low":6,"high":10,"count":2},
@@ -203,15 +229,17 @@ TEST(SummaryDocument, Layout) {
     {"range":"101..","low":101,"high":null,"count":40000}
   ],
   "rows": [
-    {"line":7,"file":"parser","ext":"","routine":"parse_expr","complexity":200,"columns":[null,null,null,null,null,null,null,null,null,null],"change":"same","baseline_complexity":200}
+    {"line":2,"file":null,"ext":null,"routine":"before_any","complexity":12,"columns":[12,14,null,3,4,5,6,7,8,-9],"change":"better","baseline_complexity":30},
+    {"line":7,"file":"parser","ext":"","routine":"parse_expr","complexity":200,"columns":[null,null,null,null,null,null,null,null,null,null],"change":"same","baseline_complexity":200},
+    {"line":9,"file":"parser","ext":"","routine":"parse_new","complexity":33,"columns":[null,null,null,null,null,null,null,null,null,null],"change":"new","baseline_complexity":null}
   ],
   "baseline": {
     "file": "b.json",
     "threshold": 10,
-    "new": 0,
+    "new": 1,
     "worse": 0,
     "same": 1,
-    "better": 0,
+    "better": 1,
     "gone": 1,
     "gone_rows": [
       {"line":4,"file":"a","ext":"c","routine":"g","complexity":11}
@@ -219,12 +247,9 @@ TEST(SummaryDocument, Layout) {
   }
 }
 )");
-  const SummaryComparison nothing{
-      .file = "b.json", .threshold = 10, .rows = {}, .counts = {}, .gone = {}};
-  facts.comparison = &nothing;
-  facts.rows = {};
+  facts.comparison->counts = {};
   facts.at_or_above = 0;
-  const std::string empty = summary_document(facts);
+  const std::string empty = summary_document(facts, {});
   EXPECT_TRUE(empty.ends_with(R"(
   "rows": [],
   "baseline": {

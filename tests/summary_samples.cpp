@@ -33,28 +33,24 @@ void write_file(const std::string& path, const std::string& text) {
 std::string summary(const std::string& table, Integer threshold,
                     const std::string& baseline_text = {}) {
   const TableFindings findings = table_findings(table, threshold);
-  SummaryFacts facts{.tool_version = "1.0.0",
-                     .table = "T.TBL",
-                     .threshold = threshold,
-                     .language = SourceLanguage::c,
-                     .routines = static_cast<std::uint64_t>(findings.profile.module_count),
-                     .range_counts = {},
-                     .at_or_above = findings.rows.size(),
-                     .rows = findings.rows,
-                     .comparison = nullptr};
+  RunFacts facts{.tool_version = "1.0.0",
+                 .table = "T.TBL",
+                 .threshold = threshold,
+                 .language = SourceLanguage::c,
+                 .routines = static_cast<std::uint64_t>(findings.profile.module_count),
+                 .range_counts = {},
+                 .at_or_above = findings.rows.size(),
+                 .comparison = std::nullopt};
   for (std::size_t i = 0; i < facts.range_counts.size(); ++i) {
     facts.range_counts[i] = static_cast<std::uint64_t>(findings.profile.counters[i]);
   }
-  if (baseline_text.empty()) return summary_document(facts);
+  if (baseline_text.empty()) return summary_document(facts, findings.rows);
   const Baseline baseline = read_baseline(baseline_text, "base.json");
   const ComparisonResult comparison = compare(findings.rows, threshold, baseline);
-  const SummaryComparison with{.file = baseline.file,
-                               .threshold = baseline.threshold,
-                               .rows = comparison.rows,
-                               .counts = comparison.counts,
-                               .gone = comparison.gone};
-  facts.comparison = &with;
-  return summary_document(facts);
+  facts.comparison = ComparisonFacts{.baseline_file = baseline.file,
+                                     .baseline_threshold = baseline.threshold,
+                                     .counts = comparison.counts};
+  return summary_document(facts, findings.rows, comparison.rows, comparison.gone);
 }
 
 // The summary as it was written before summaries had a version.

@@ -299,8 +299,13 @@ TEST(Verdict, BaselineCountsOnlyTheNewAndTheWorse) {
                          summary["baseline"]["gone"]};
     EXPECT_EQ(counts, json::parse("[1, 1, 1, 1, 1]"));
     std::vector<std::string> changes;
-    for (const json& row : summary["rows"]) changes.push_back(row["change"]);
+    json was = json::array();
+    for (const json& row : summary["rows"]) {
+      changes.push_back(row["change"]);
+      was.push_back(row.contains("baseline_complexity") ? row["baseline_complexity"] : "none");
+    }
     EXPECT_EQ(changes, (std::vector<std::string>{"worse", "same", "new", "better"}));
+    EXPECT_EQ(was, json::parse("[14, 57, null, 123]"));
     EXPECT_EQ(summary["baseline"]["gone_rows"][0]["routine"], "read_ident");
 
     const RunResult quiet =

@@ -65,7 +65,7 @@ OutputSinks::OutputSinks(const std::vector<OutputTarget>& targets, OutputFiles& 
     structured_.push_back(std::make_unique<Structured>(Structured{
         .file = file,
         .sink = PlacedSink(
-            placing_memory_failure(place, [&] { return kind.make_sink(file->output()); }),
+            placing_memory_failure(place, [&] { return kind.make_sink(file->output(), place); }),
             place)}));
     sinks_.push_back(&structured_.back()->sink);
     need_files_ = need_files_ || kind.needs_files;

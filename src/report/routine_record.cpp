@@ -43,9 +43,18 @@ std::optional<std::int64_t> column_number(std::string_view field) {
   const std::size_t sign = at;
   if (at < field.size() && (field[at] == '+' || field[at] == '-')) ++at;
   const std::string_view digits = field.substr(at);
-  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), is_decimal_digit)) {
-    return std::nullopt;
+  if (digits.empty()) return std::nullopt;
+  // Up to 18 digits are in range whatever they are, and are read here: a column field is at most
+  // 8 positions wide, and the summary and the page read every column of every row.
+  if (digits.size() <= 18) {
+    std::int64_t value = 0;
+    for (const char c : digits) {
+      if (!is_decimal_digit(c)) return std::nullopt;
+      value = 10 * value + (c - '0');
+    }
+    return field[sign] == '-' ? -value : value;
   }
+  if (!std::all_of(digits.begin(), digits.end(), is_decimal_digit)) return std::nullopt;
   // from_chars reads a '-' itself, and only then is the most negative value in range.
   const char* const first = field[sign] == '-' ? field.data() + sign : digits.data();
   std::int64_t value = 0;

@@ -27,13 +27,13 @@ constexpr std::array<OutputKind, 4> kinds = {{
              "as a chart, to FILE (- for standard output, unless\n"
              "another output goes there)",
      .needs_files = true,
-     .make_sink = page_sink},
+     .make_sink = [](Output& out, const Place& /*place*/) { return page_sink(out); }},
     {.role = "Markdown summary",
      .option = "markdown",
      .help = "also write a Markdown summary of the report, for a\n"
              "pull request or a CI job, to FILE (- for standard\n"
              "output, unless another output goes there)",
-     .make_sink = markdown_sink},
+     .make_sink = [](Output& out, const Place& /*place*/) { return markdown_sink(out); }},
 }};
 
 }  // namespace

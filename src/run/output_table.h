@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "report/findings_sink.h"
+#include "text/failure.h"
 #include "text/output.h"
 
 namespace vorndal {
@@ -26,9 +27,9 @@ struct OutputKind {
   std::string_view help;
   /// Its findings sink is told the source files as well as the rows.
   bool needs_files = false;
-  /// Makes its findings sink, writing to `out`; none for the text report, which the scan writes
-  /// itself.
-  std::unique_ptr<FindingsSink> (*make_sink)(Output& out) = nullptr;
+  /// Makes its findings sink, writing to `out`, its failures placed at `place` (the output's role
+  /// and name); none for the text report, which the scan writes itself.
+  std::unique_ptr<FindingsSink> (*make_sink)(Output& out, const Place& place) = nullptr;
 };
 
 /// Every output, in the order they are written and put in place: the report first.
