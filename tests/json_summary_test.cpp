@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -171,8 +172,9 @@ TEST(CommandLine, SummaryOnStandardOutput) {
 }
 
 // A summary larger than what its spool holds in memory: the rows pass through a file made in
-// $TMPDIR, which leaves nothing there, and come out as the writer writes them in memory. A $TMPDIR
-// that cannot be used fails the summary, leaving the earlier one as it was.
+// $TMPDIR, which leaves nothing there, and come out as the writer writes them in memory; so do the
+// warnings of -w. A $TMPDIR that cannot be used fails the summary, leaving the earlier one as it
+// was.
 TEST(CommandLine, SummaryLargerThanItsSpool) {
   std::string table = heading();
   for (int i = 0; i < 20000; ++i) {
@@ -205,6 +207,19 @@ TEST(CommandLine, SummaryLargerThanItsSpool) {
   EXPECT_TRUE(dir.get("S.JSON") == expected);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "tmp"));
   EXPECT_EQ(dir.files().size(), 3u) << "T.TBL, R.RPT and S.JSON only";
+
+  const RunResult warned =
+      run_tool(dir, {.arguments = {"-t0", "-w", "-o", "W.RPT", "T.TBL"},
+                     .environment = {"TMPDIR=" + (dir.path() / "tmp").string()}});
+  EXPECT_EQ(warned.status, 0);
+  ASSERT_GT(warned.errors.size(), Spool::default_memory_bound);
+  EXPECT_EQ(std::count(warned.errors.begin(), warned.errors.end(), '\n'), 20000);
+  EXPECT_TRUE(
+      warned.errors.starts_with("T.TBL:3: warning: r0 (file0.c) has complexity 1, threshold 0\n"));
+  EXPECT_TRUE(warned.errors.ends_with(
+      "T.TBL:23335: warning: r19999 (file3333.c) has complexity 200, threshold 0\n"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "tmp"));
+  std::filesystem::remove(dir.path() / "W.RPT");
 
   dir.put("S.JSON", "earlier");
   const RunResult failed = run_tool(

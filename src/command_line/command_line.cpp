@@ -89,7 +89,8 @@ int make_report(CommandLineRun& run) {
   // Each structured output asked for is a findings sink over its file; the warnings are one more.
   const Place table = table_place(command);
   OutputSinks outputs(targets, run.outputs);
-  TextHeldInMemory warning_text;
+  SpooledText warning_text(
+      Place{.role = "warnings", .file = "standard error", .standard_stream = true});
   std::optional<WarningLines> warnings;
   if (command.warnings) {
     warnings.emplace(table.file, command.threshold, warning_text);
