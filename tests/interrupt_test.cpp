@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "support/fixtures.h"
+#include "support/tables.h"
 #include "text/file_descriptor.h"
 #include "tool_runner.h"
 
@@ -295,6 +296,53 @@ TEST(Interrupt, ReportPipeThatIsNotRead) {
   EXPECT_EQ(result->status, 1);
   EXPECT_EQ(result->console, transcript(4, false));
   EXPECT_EQ(result->errors, "");
+}
+
+}  // namespace
+}  // namespace vorndal::testing
+
+namespace vorndal::testing {
+namespace {
+
+// Standard error a pipe that is full and never read, -w on a table with more warnings than it
+// holds: once the outputs are in place the tool waits on standard error, and each signal ends it
+// by that signal, not with the verdict's status, the outputs staying in place.
+TEST(Interrupt, StandardErrorThatIsNotRead) {
+  std::string table = heading() + source("many");
+  for (int i = 0; i < 3000; ++i) {
+    std::string name = "r";
+    name += std::to_string(i);
+    table += row(name, " 30");
+  }
+  const std::string report = dialogue_report(table, "10", "C");
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    ScratchDir dir;
+    dir.put("T.TBL", table);
+    int errors[2];
+    ASSERT_EQ(::pipe(errors), 0);
+    // Filled before the tool starts, then left to block as any pipe does.
+    ASSERT_EQ(::fcntl(errors[1], F_SETFL, O_NONBLOCK), 0);
+    const std::string filler(4096, 'x');
+    while (::write(errors[1], filler.data(), filler.size()) > 0) {
+    }
+    ASSERT_EQ(::fcntl(errors[1], F_SETFL, 0), 0);
+    StartedTool tool(
+        dir, {.arguments = {"-w", "--fail-at-threshold", "-t", "10", "-o", "R.RPT", "T.TBL"},
+              .descriptors = {{2, errors[1]}}});
+    const std::map<std::string, std::string> in_place = {{"R.RPT", report}, {"T.TBL", table}};
+    for (int i = 0; i < 1000 && dir.files() != in_place; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(dir.files(), in_place) << "the outputs are put in place before the warnings";
+    std::this_thread::sleep_for(100ms);
+    ASSERT_FALSE(tool.finish(0ms).has_value()) << "the tool waits for standard error to drain";
+    tool.send(sig);
+    const std::optional<RunResult> result = tool.finish(10s);
+    ::close(errors[0]);
+    ::close(errors[1]);
+    ASSERT_TRUE(result.has_value()) << "the signal ends the wait on standard error";
+    EXPECT_EQ(result->signal, sig);
+    EXPECT_EQ(dir.files(), in_place);
+  }
 }
 
 }  // namespace

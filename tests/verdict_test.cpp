@@ -3,9 +3,12 @@
 // counts, and a baseline against which only new and worse rows count. The report stays the
 // dialogue's throughout.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -312,6 +315,46 @@ TEST(Verdict, BaselineCountsOnlyTheNewAndTheWorse) {
         run_tool(dir, {.arguments = {"-t10", "-o", "R.RPT", "--baseline=" + baseline, "T.TBL"}});
     EXPECT_EQ(quiet.status, 0) << "no gate";
     EXPECT_EQ(quiet.errors, "");
+  }
+}
+
+}  // namespace
+}  // namespace vorndal::testing
+
+namespace vorndal::testing {
+namespace {
+
+// The warnings and the gate's line are output: a standard error that refuses them, or one closed
+// under -w, fails the run; the outputs put in place before stay in place.
+TEST(Verdict, WarningsThatCannotBeWrittenFailTheRun) {
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+    bool closed = false;  // standard error closed, else /dev/full
+    bool report = true;   // the report is in place
+  } cases[] = {
+      {.what = "-w", .arguments = {"-w"}},
+      {.what = "the gate's line", .arguments = {"--fail-at-threshold"}},
+      {.what = "-w and the gate", .arguments = {"-w", "--fail-at-threshold"}},
+      {.what = "-w, standard error closed", .arguments = {"-w"}, .closed = true, .report = false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.put("T.TBL", example);
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    std::vector<std::string> arguments = {"-t", "10", "-o", "R.RPT", "T.TBL"};
+    arguments.insert(arguments.begin(), c.arguments.begin(), c.arguments.end());
+    const RunResult result = run_tool(
+        dir, {.arguments = arguments,
+              .descriptors = c.closed ? std::map<int, int>{} : std::map<int, int>{{2, full}},
+              .closed = c.closed ? std::vector<int>{2} : std::vector<int>{}});
+    ::close(full);
+    EXPECT_EQ(result.status, 2);
+    std::map<std::string, std::string> left = {{"T.TBL", example}};
+    if (c.report) left["R.RPT"] = dialogue_report(example, "10", "C");
+    EXPECT_EQ(dir.files(), left);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "text/failure.h"
+#include "text/terminal_quoting.h"
 
 namespace vorndal {
 
@@ -52,12 +53,11 @@ class BadOptionValue : public Failure {
   Problem problem_;
 };
 
-/// `text` in single quotes, as diagnostics name what they are about: 'out.rpt'.
+/// `text` in single quotes, as diagnostics name what they are about: 'out.rpt'; one that holds
+/// what a terminal would obey quoted so that none of it reaches the terminal raw
+/// (terminal_quoting.h): 'lf.tbl'$'\r'.
 inline std::string quoted(std::string_view text) {
-  std::string result = "'";
-  result += text;
-  result += '\'';
-  return result;
+  return terminal_quoted(text);
 }
 
 /// "cannot " + `action` + ": " + the system's reason for `error_number`.
@@ -72,12 +72,13 @@ inline std::string described(const Place& place) {
   return place.role + " " + vorndal::quoted(place.file);
 }
 
-/// "big.tbl: ", "big.tbl:37: ": the place a failure names before what it says; nothing when it
-/// concerns no file.
+/// "big.tbl: ", "big.tbl:37: ": the place a failure names before what it says, the name quoted
+/// only when it holds what a terminal would obey; nothing when it concerns no file.
 inline std::string place_prefix(const Place& place) {
   if (place.file.empty()) return "";
-  if (place.line == 0) return place.file + ": ";
-  return place.file + ":" + std::to_string(place.line) + ": ";
+  const std::string file = terminal_bare(place.file);
+  if (place.line == 0) return file + ": ";
+  return file + ":" + std::to_string(place.line) + ": ";
 }
 
 }  // namespace vorndal

@@ -66,6 +66,11 @@ struct CommandLineRun {
 // then put in place together (see OutputFiles). Returns the exit status, once the verdict is told.
 int make_report(CommandLineRun& run) {
   const CommandLine& command = run.command;
+  // The warnings are output: with standard error closed they would be lost, so the run is refused
+  // before it makes any file.
+  if (command.warnings && run.streams->closed(STDERR_FILENO)) {
+    throw Refusal("cannot write warnings: standard error is closed");
+  }
   // Where each output lands is found before the table is opened, so that a name such as /dev/fd/3
   // means the descriptor the tool was given, never one the run has opened.
   const std::vector<OutputTarget> targets =
@@ -124,12 +129,15 @@ int make_report(CommandLineRun& run) {
   const RunFacts facts = run_facts(settings, VORNDAL_VERSION, run.profile, findings, compared);
   outputs.finish(facts);
   // The table is closed before anything is renamed, so that a failure there leaves every
-  // existing file as it was.
+  // existing file as it was; so does an interrupt that came while the outputs were finished.
   run.table_file.close(table);
+  check_interrupt();
   run.outputs.put_in_place();
 
   // Once the run is complete and everything is in place: the warnings (-w's rows, in table order,
-  // then text after the stop line) and the gate's line when it trips.
+  // then text after the stop line) and the gate's line when it trips. They are output: a failure
+  // to write them fails the run, and an interrupt, also one that came during the renames, ends it
+  // by its signal, with the outputs in place.
   const Verdict verdict_told =
       verdict({.table_file = table.file,
                .threshold = command.threshold,
@@ -138,8 +146,12 @@ int make_report(CommandLineRun& run) {
                .against = comparison ? std::optional(comparison->counts()) : std::nullopt,
                .text_after = text_after});
   if (!warning_text.empty() || !verdict_told.told.empty()) {
-    tell_text(verdict_told.told, &warning_text);
+    tell_verdict(warning_text, verdict_told.told, may_block(run.streams->identity(STDERR_FILENO)),
+                 Place{.role = command.warnings ? "warnings" : "verdict",
+                       .file = "standard error",
+                       .standard_stream = true});
   }
+  check_interrupt();
   return verdict_told.status;
 }
 
@@ -180,11 +192,13 @@ int run_command_line(int argc, const char* const* argv) {
       ending = handle_failure(run.signals.broken_pipe_ignored);
     }
     // A run that ended early removes its temporary files; one that leaves a file behind fails,
-    // naming it, whatever ended it.
+    // naming it, whatever ended it (an interrupt or a reader gone are then told by that failure).
     try {
       run.outputs.discard();
     } catch (...) {
+      const bool ending_by_signal = ending.signal != 0;
       ending = handle_failure(run.signals.broken_pipe_ignored);
+      if (ending_by_signal) ending.signal = 0;
     }
   }
   // Every file is closed by now: the signal finds nothing left to clean up.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <exception>
 #include <limits>
 #include <new>
@@ -17,6 +18,7 @@
 #include "text/file_descriptor.h"
 #include "text/integer_text.h"
 #include "text/interrupts.h"
+#include "text/terminal_quoting.h"
 
 namespace vorndal {
 
@@ -62,22 +64,60 @@ std::string system_problem(const SystemFailure& failure, const std::string& acti
   return cannot(action + described(failure.place()), failure.error_number());
 }
 
+// "base.json:3:17: reason", the baseline's name quoted as place_prefix quotes it.
+std::string baseline_problem(const BadBaseline& bad) {
+  const Place& place = bad.place();
+  std::string text = terminal_bare(place.file);
+  if (place.line > 0) {
+    text += ':' + std::to_string(place.line);
+    if (bad.column() > 0) text += ':' + std::to_string(bad.column());
+  }
+  return text + ": " + bad.reason();
+}
+
+// Writes `text` to standard error through `sink`; should an interrupt arrive, writes what is left
+// as far as standard error takes it without waiting, then throws Interrupted. In pieces that a
+// wait never splits, so that an interrupt leaves a known rest.
+void write_up_to_interrupt(FdSink& sink, bool may_block, std::string_view text) {
+  for (std::size_t from = 0; from < text.size(); from += PIPE_BUF) {
+    try {
+      sink.write(text.substr(from, PIPE_BUF));
+    } catch (const Interrupted&) {
+      write_without_waiting(STDERR_FILENO, may_block, text.substr(from));
+      throw;
+    }
+  }
+}
+
 }  // namespace
 
-void tell_text(std::string_view text, HeldText* held) {
+int tell_text(std::string_view text) {
+  bool blocks = true;
   try {
-    bool blocks = true;
     try {
       blocks = may_block(standard_identity(STDERR_FILENO, standard_error_place.file));
     } catch (const Failure&) {
       // As said in the header.
     }
     FdSink sink(STDERR_FILENO, blocks, standard_error_place);
-    if (held != nullptr) held->write_to(sink);
-    sink.write(text);
+    write_up_to_interrupt(sink, blocks, text);
+  } catch (const Interrupted& interrupted) {
+    return interrupted.signal();
   } catch (...) {
     // Standard error itself is gone; the exit status still tells.
   }
+  return 0;
+}
+
+void tell_verdict(HeldText& held, std::string_view told, bool may_block, const Place& place) {
+  FdSink sink(STDERR_FILENO, may_block, place);
+  try {
+    held.write_to(sink);
+  } catch (const Interrupted&) {
+    write_without_waiting(STDERR_FILENO, may_block, told);
+    throw;
+  }
+  write_up_to_interrupt(sink, may_block, told);
 }
 
 std::string diagnostic_of_failure(bool broken_pipe_ignored, Ending& ending) {
@@ -104,7 +144,7 @@ std::string diagnostic_of_failure(bool broken_pipe_ignored, Ending& ending) {
     return place_prefix(overflow.place()) + "more than " + std::to_string(overflow.most()) +
            " routines to count";
   } catch (const BadBaseline& bad) {
-    return baseline_diagnostic(bad);
+    return baseline_problem(bad);
   } catch (const ReadError& error) {
     return system_problem(error, "read ");
   } catch (const WriteError& error) {
@@ -132,7 +172,10 @@ std::string diagnostic_of_failure(bool broken_pipe_ignored, Ending& ending) {
 Ending handle_failure(bool broken_pipe_ignored) {
   Ending ending;
   const std::string diagnostic = diagnostic_of_failure(broken_pipe_ignored, ending);
-  if (!diagnostic.empty()) tell_text("vorndal-filter: " + diagnostic + "\n");
+  if (!diagnostic.empty()) {
+    const int interrupt = tell_text("vorndal-filter: " + diagnostic + "\n");
+    if (interrupt != 0 && ending.signal == 0) ending.signal = interrupt;
+  }
   return ending;
 }
 

@@ -2,6 +2,7 @@
 
 #include "command_line/command_failures.h"
 #include "run/exit_status.h"
+#include "text/terminal_quoting.h"
 
 namespace vorndal {
 
@@ -22,10 +23,10 @@ bool gate_counts(const std::optional<RowComparison>& comparison) {
 std::string warning_line(std::string_view table_file, const WarnedRow& row, Integer threshold) {
   std::string line = place_prefix({.file = std::string(table_file), .line = row.line});
   line += "warning: ";
-  line += row.routine;
+  line += terminal_bare(row.routine);
   if (row.source_file) {
     line += " (";
-    line += *row.source_file;
+    line += terminal_bare(*row.source_file);
     line += ')';
   }
   line += " has complexity " + std::to_string(row.complexity) + ", threshold " +

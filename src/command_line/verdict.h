@@ -35,7 +35,8 @@ bool gate_counts(const std::optional<RowComparison>& comparison);
 /// The warning line of `row` of the table `table_file` (as diagnostics name it), ending in LF:
 /// "t.tbl:6: warning: parse_expr (parser.c) has complexity 14, threshold 10", and against a
 /// baseline what the row had there (", baseline 12") or that it is new (", new against the
-/// baseline").
+/// baseline"). A name that holds what a terminal would obey (the table's, the routine's, the
+/// source file's) is quoted (terminal_quoting.h): "t.tbl:6: warning: 'a'$'\033''b' has ...".
 std::string warning_line(std::string_view table_file, const WarnedRow& row, Integer threshold);
 
 /// The warning that the table holds text after its stop line, at line `line`:

@@ -69,4 +69,26 @@ void FdSink::write(std::string_view bytes) {
   }
 }
 
+std::size_t write_without_waiting(int fd, bool may_block, std::string_view bytes) {
+  std::size_t stored = 0;
+  while (stored < bytes.size()) {
+    std::size_t piece = bytes.size() - stored;
+    if (may_block) {
+      pollfd watched{fd, POLLOUT, 0};
+      const timespec no_wait{0, 0};
+      // No signal mask: the signals stay blocked, and a ppoll that finds no room at once ends it.
+      const int ready = ::ppoll(&watched, 1, &no_wait, nullptr);
+      if (ready <= 0 || (watched.revents & POLLOUT) == 0) break;
+      piece = std::min<std::size_t>(piece, PIPE_BUF);
+    }
+    const ssize_t put = ::write(fd, bytes.data() + stored, piece);
+    if (put > 0) {
+      stored += static_cast<std::size_t>(put);
+    } else if (put == 0 || !may_block || errno != EAGAIN) {
+      break;  // any refusal, or a file that would make the run wait but for the poll's word
+    }
+  }
+  return stored;
+}
+
 }  // namespace vorndal

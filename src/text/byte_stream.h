@@ -64,4 +64,11 @@ class FdSink final : public ByteSink {
   Place place_;
 };
 
+/// Writes to the file descriptor `fd` as much of `bytes` as it takes without waiting, for the last
+/// words of a run that an interrupt is ending: a file that may block (`may_block`) only while a
+/// poll that waits for nothing finds room, at most PIPE_BUF bytes at a time; any other in whole.
+/// Lets no signal in. Returns how many bytes were stored; a write the system refuses ends it
+/// early, since the run is ending by its interrupt whatever the file takes.
+std::size_t write_without_waiting(int fd, bool may_block, std::string_view bytes);
+
 }  // namespace vorndal

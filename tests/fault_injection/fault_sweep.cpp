@@ -499,6 +499,34 @@ std::vector<std::string> violations(const Scenario& scenario, const Fault* fault
 
   const int status = outcome.status;
   const bool complete = status == scenario.complete_status;
+  // A complete run whose gate's lines could not be written to standard error fails, its outputs in
+  // place: standard error holds the lines that went, whole, then the failure's line, whole or cut.
+  const bool verdict_unwritten = [&] {
+    const std::string& told = outcome.errors;
+    const std::string& lines = scenario.complete_errors;
+    if (scenario.front != Front::command_line || status != 2 || lines.empty() || fault == nullptr ||
+        fault->kind != "write") {
+      return false;
+    }
+    // The report is in place already: the failure came after the renames.
+    const std::string report =
+        scenario.report == Report::standard_output ? outcome.output : entries_of(dir)[report_name];
+    if (report != complete_report) return false;
+    const std::string_view prefix = "vorndal-filter: ";
+    for (std::size_t end = 0; end < lines.size(); end = lines.find('\n', end) + 1) {
+      if (!told.starts_with(lines.substr(0, end))) break;
+      const std::string_view rest = std::string_view(told).substr(end);
+      const std::size_t line_end = rest.find('\n');
+      if ((line_end == std::string_view::npos &&
+           (rest.starts_with(prefix) || is_prefix(rest, prefix))) ||
+          (rest.starts_with(prefix) && line_end == rest.size() - 1 &&
+           rest.find(" on standard error: ") != std::string_view::npos)) {
+        return true;
+      }
+    }
+    return false;
+  }();
+  const bool outputs_complete = complete || verdict_unwritten;
   if (!complete && status != 1 && status != 2) fail("exit status " + std::to_string(status));
   if (scenario.fails && complete) fail("the run did not fail");
   if (fault != nullptr && must_fail_the_run(fault->kind, fault->error) && !scenario.fails &&
@@ -515,16 +543,21 @@ std::vector<std::string> violations(const Scenario& scenario, const Fault* fault
     // A failure is told in one line, unless the writes that would tell it fail too.
     const std::string& told = outcome.errors;
     const std::string_view prefix = "vorndal-filter: ";
-    const bool whole = told.starts_with(prefix) && told.size() > prefix.size() + 1 &&
-                       told.find('\n') == told.size() - 1;
-    const bool cut = fault != nullptr && fault->kind == "write" &&
-                     told.find('\n') == std::string::npos &&
-                     (is_prefix(told, prefix) || told.starts_with(prefix));
+    const auto whole = [&](std::string_view text) {
+      return text.starts_with(prefix) && text.size() > prefix.size() + 1 &&
+             text.find('\n') == text.size() - 1;
+    };
+    const auto cut = [&](std::string_view text) {
+      return fault != nullptr && fault->kind == "write" && text.find('\n') == std::string::npos &&
+             (is_prefix(text, prefix) || text.starts_with(prefix));
+    };
     // A complete run tells the gate's lines, unless the writes that would tell them fail.
     const bool gate_told =
         told == scenario.complete_errors ||
         (fault != nullptr && fault->kind == "write" && is_prefix(told, scenario.complete_errors));
-    if (status == 2 ? !(whole || cut) : complete ? !gate_told : !told.empty()) {
+    if (status == 2 && verdict_unwritten) {
+      // What went of the gate's lines, whole lines, then the failure as far as it could be told.
+    } else if (status == 2 ? !(whole(told) || cut(told)) : complete ? !gate_told : !told.empty()) {
       fail("standard error holds \"" + outcome.errors + "\"");
     }
     // Every call swept here concerns a file, which the diagnostic names before the call.
@@ -532,8 +565,8 @@ std::vector<std::string> violations(const Scenario& scenario, const Fault* fault
       fail("the diagnostic names no file: \"" + outcome.errors + "\"");
     }
     if (scenario.report == Report::standard_output) {
-      if (complete ? outcome.output != complete_report
-                   : !is_prefix(outcome.output, complete_report)) {
+      if (outputs_complete ? outcome.output != complete_report
+                           : !is_prefix(outcome.output, complete_report)) {
         fail("the report on standard output is neither complete nor a prefix");
       }
     } else if (!outcome.output.empty()) {
@@ -615,20 +648,21 @@ std::vector<std::string> violations(const Scenario& scenario, const Fault* fault
                                             (scenario.over_earlier && *report == earlier_report)
                                       : !scenario.over_earlier);
       if (!held) fail("the report is neither complete nor a prefix, nor the earlier one");
-    } else if (complete ? report != complete_report
-                        : report != earlier_report &&
-                              !(may_be_new(report_name) && report == complete_report)) {
-      fail(complete ? "the report is not complete" : "the earlier report changed");
+    } else if (outputs_complete ? report != complete_report
+                                : report != earlier_report &&
+                                      !(may_be_new(report_name) && report == complete_report)) {
+      fail(outputs_complete ? "the report is not complete" : "the earlier report changed");
     }
   }
   const auto beside = [&](const std::string& name, const std::string& complete_bytes,
                           const std::string& earlier_bytes, const std::string& what) {
     const std::optional<std::string> bytes = take(name);
-    const bool held = complete
+    const bool held = outputs_complete
                           ? bytes == complete_bytes
                           : bytes == earlier_bytes || (may_be_new(name) && bytes == complete_bytes);
     if (!held) {
-      fail(complete ? "the " + what + " is not complete" : "the earlier " + what + " changed");
+      fail(outputs_complete ? "the " + what + " is not complete"
+                            : "the earlier " + what + " changed");
     }
   };
   if (scenario.summary) {
