@@ -155,6 +155,7 @@ TEST(CommandLine, DiagnosticsNameTheFileAndLine) {
     std::string errors;
     // The report on standard output: what the scan wrote before the refusal may stand there.
     bool report_on_output = false;
+    bool private_dev = false;  // it names files of /dev
   } cases[] = {
       {.what = "no table",
        .arguments = {"-o", "R.RPT", "NOPE.TBL"},
@@ -219,7 +220,8 @@ TEST(CommandLine, DiagnosticsNameTheFileAndLine) {
       {.what = "a baseline of endless bytes that are no JSON is refused at its first",
        .arguments = {"--baseline=/dev/zero", "-t", "10", "-o", "R.RPT", "T.TBL"},
        .errors = "/dev/zero:1:1: not JSON: syntax error while parsing value - unexpected end of "
-                 "input; expected '[', '{', or a literal"},
+                 "input; expected '[', '{', or a literal",
+       .private_dev = true},
       {.what = "a baseline with a number where its rows belong",
        .files = {{"B.JSON", "{\"version\": 2, \"threshold\": 10,\n \"rows\": 4}\n"}},
        .arguments = {"--baseline=B.JSON", "-t", "10", "-o", "R.RPT", "T.TBL"},
@@ -262,13 +264,16 @@ TEST(CommandLine, DiagnosticsNameTheFileAndLine) {
        .errors = "cannot write report 'SUB': Is a directory"},
       {.what = "/dev/fd/01 is no descriptor: the kernel names no such entry, nor makes one",
        .arguments = {"-t10", "-o", "/dev/fd/01", "T.TBL"},
-       .errors = "cannot create report in directory '/dev/fd': No such file or directory"},
+       .errors = "cannot create report in directory '/dev/fd': No such file or directory",
+       .private_dev = true},
       {.what = "report on a full disk",
        .arguments = {"-o", "/dev/full", "T.TBL"},
-       .errors = "cannot write report '/dev/full': No space left on device"},
+       .errors = "cannot write report '/dev/full': No space left on device",
+       .private_dev = true},
       {.what = "summary on a full disk: the report is not replaced either",
        .arguments = {"-o", "R.RPT", "--json=/dev/full", "T.TBL"},
-       .errors = "cannot write summary '/dev/full': No space left on device"},
+       .errors = "cannot write summary '/dev/full': No space left on device",
+       .private_dev = true},
       {.what = "summary over the report",
        .arguments = {"-o", "R.RPT", "--json=R.RPT", "T.TBL"},
        .errors = "summary 'R.RPT' is the report itself"},
@@ -294,7 +299,8 @@ TEST(CommandLine, DiagnosticsNameTheFileAndLine) {
       {.what = "page on a full disk: the report and the summary are not replaced either",
        .files = {{"S.JSON", "old summary\n"}},
        .arguments = {"-o", "R.RPT", "--json=S.JSON", "--html=/dev/full", "T.TBL"},
-       .errors = "cannot write page '/dev/full': No space left on device"},
+       .errors = "cannot write page '/dev/full': No space left on device",
+       .private_dev = true},
       {.what = "page in a directory that does not exist",
        .arguments = {"-o", "R.RPT", "--html=NODIR/P.HTML", "T.TBL"},
        .errors = "cannot create page in directory 'NODIR': No such file or directory"},
@@ -303,8 +309,14 @@ TEST(CommandLine, DiagnosticsNameTheFileAndLine) {
        .arguments = {"-o", "R.RPT", "--html=P.HTML", "BIG.TBL"},
        .errors = "BIG.TBL:4: complexity field 'x 5' is not a number"},
   };
+  int skipped = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    const Invocation invocation{.arguments = c.arguments, .private_dev = c.private_dev};
+    if (!can_run_here(invocation)) {
+      ++skipped;
+      continue;
+    }
     ScratchDir dir;
     std::map<std::string, std::string> before = {{"T.TBL", example}, {"R.RPT", "old report\n"}};
     for (const auto& [name, bytes] : c.files) {
@@ -313,7 +325,7 @@ TEST(CommandLine, DiagnosticsNameTheFileAndLine) {
     }
     for (const auto& [name, bytes] : before) dir.put(name, bytes);
     ASSERT_EQ(::symlink(".", (dir.path() / "HERE").c_str()), 0);
-    const RunResult result = run_tool(dir, {.arguments = c.arguments});
+    const RunResult result = run_tool(dir, invocation);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.errors, "vorndal-filter: " + c.errors + "\n");
     if (c.report_on_output) {
@@ -327,6 +339,7 @@ TEST(CommandLine, DiagnosticsNameTheFileAndLine) {
     }
     EXPECT_EQ(dir.files(), before);
   }
+  if (skipped > 0) GTEST_SKIP() << "cases skipped, needing a /dev of their own: " << skipped;
 }
 
 TEST(CommandLine, UsageErrors) {
@@ -567,14 +580,21 @@ TEST(CommandLine, NoOutputReplacesTheTableOrStandardInput) {
        .invocation = {.arguments = {"-o", "IN.TXT", "T.TBL"}, .input_file = "IN.TXT"},
        .error = "report 'IN.TXT' is the file standard input reads from"},
       {.what = "standard output's descriptor by name",
-       .invocation = {.arguments = {"-o", "/dev/stdout", "T.TBL"}, .output_file = "T.TBL"},
+       .invocation = {.arguments = {"-o", "/dev/stdout", "T.TBL"},
+                      .output_file = "T.TBL",
+                      .private_dev = true},
        .error = "report '/dev/stdout' is the table itself"},
       {.what = "a summary over the table is refused before the report is made",
        .invocation = {.arguments = {"-o", "NODIR/R.RPT", "--json=HARD.TBL", "T.TBL"}},
        .error = "summary 'HARD.TBL' is the table itself"},
   };
+  int skipped = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    if (!can_run_here(c.invocation)) {
+      ++skipped;
+      continue;
+    }
     ScratchDir dir;
     dir.put("T.TBL", example);
     dir.put("IN.TXT", "what standard input reads\n");
@@ -586,6 +606,7 @@ TEST(CommandLine, NoOutputReplacesTheTableOrStandardInput) {
     EXPECT_EQ(result.errors, "vorndal-filter: " + c.error + "\n");
     EXPECT_EQ(dir.files(), before);
   }
+  if (skipped > 0) GTEST_SKIP() << "cases skipped, needing a /dev of their own: " << skipped;
 }
 
 // A table that stops arriving: the interrupt ends the run, the existing report, summary and page
@@ -624,8 +645,10 @@ std::string drain(int fd) {
 
 // A name that leads to one of the process's descriptors is written through it, as the shell's
 // redirection would write it: a log keeps its earlier lines and those written after the run, a
-// pipe is written as one.
+// pipe is written as one. Each run has a /dev of its own, where a faulty one could only replace
+// the copies of /dev/stdout and /dev/stderr.
 TEST(CommandLine, NamesOfTheProcessDescriptors) {
+  if (!private_dev_available()) GTEST_SKIP() << "these runs need a /dev of their own";
   const std::string report = dialogue_report(example, "10", "C");
   const std::string summary = [] {
     ScratchDir dir;
@@ -692,8 +715,9 @@ TEST(CommandLine, NamesOfTheProcessDescriptors) {
       ASSERT_GE(ends[1], 0);
       ASSERT_EQ(::lseek(ends[1], 0, SEEK_END), static_cast<off_t>(earlier.size()));
     }
-    const RunResult result =
-        run_tool(dir, {.arguments = c.arguments, .descriptors = {{c.descriptor, ends[1]}}});
+    const RunResult result = run_tool(
+        dir,
+        {.arguments = c.arguments, .descriptors = {{c.descriptor, ends[1]}}, .private_dev = true});
     if (!c.pipe) {
       ASSERT_EQ(::write(ends[1], later.data(), later.size()), static_cast<ssize_t>(later.size()));
     }
@@ -719,6 +743,7 @@ TEST(CommandLine, TwoOutputsNeverInOneFile) {
     bool output_to_log = false;  // standard output appends to LOG
     bool errors_to_log = false;  // standard error appends to LOG
     std::string error = "";      // none: the report is made as a/x, the summary as b/x
+    bool private_dev = false;    // it names files of /dev
   } cases[] = {
       {.what = "new files of one name in two directories",
        .arguments = {"-t10", "-o", "a/x", "--json=b/x", "T.TBL"}},
@@ -732,14 +757,22 @@ TEST(CommandLine, TwoOutputsNeverInOneFile) {
        .error = "summary 'LOG' is the report itself"},
       {.what = "one descriptor by two names",
        .arguments = {"-o", "/dev/stdout", "--json=-", "T.TBL"},
-       .error = "summary on standard output is the report itself"},
+       .error = "summary on standard output is the report itself",
+       .private_dev = true},
       {.what = "the summary on standard error, which is the report",
        .arguments = {"-o", "LOG", "--json=/dev/stderr", "T.TBL"},
        .errors_to_log = true,
-       .error = "summary '/dev/stderr' is the report itself"},
+       .error = "summary '/dev/stderr' is the report itself",
+       .private_dev = true},
   };
+  int skipped = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    Invocation invocation{.arguments = c.arguments, .private_dev = c.private_dev};
+    if (!can_run_here(invocation)) {
+      ++skipped;
+      continue;
+    }
     ScratchDir dir;
     dir.put("T.TBL", example);
     dir.put("LOG", "the log\n");
@@ -747,7 +780,6 @@ TEST(CommandLine, TwoOutputsNeverInOneFile) {
     std::filesystem::create_directory(dir.path() / "b");
     const int log = ::open((dir.path() / "LOG").c_str(), O_WRONLY | O_APPEND);
     ASSERT_GE(log, 0);
-    Invocation invocation{.arguments = c.arguments};
     if (c.output_to_log) invocation.descriptors[1] = log;
     if (c.errors_to_log) invocation.descriptors[2] = log;
     const RunResult result = run_tool(dir, invocation);
@@ -765,6 +797,7 @@ TEST(CommandLine, TwoOutputsNeverInOneFile) {
         {"T.TBL", example}, {"LOG", "the log\n" + (c.errors_to_log ? diagnostic : "")}};
     EXPECT_EQ(dir.files(), left);
   }
+  if (skipped > 0) GTEST_SKIP() << "cases skipped, needing a /dev of their own: " << skipped;
 }
 
 // A reader that goes away ends the run as it ends the standard tools, by SIGPIPE and without a
@@ -775,21 +808,30 @@ TEST(CommandLine, ReaderThatGoesAway) {
     const char* what;
     std::vector<std::string> arguments;
     bool pipe_ignored = false;
+    bool private_dev = false;  // it names files of /dev
   } cases[] = {
       {.what = "the report", .arguments = {"-o", "-", "--json=S.JSON", "T.TBL"}},
-      {.what = "the summary", .arguments = {"-o", "R.RPT", "--json=/dev/stdout", "T.TBL"}},
+      {.what = "the summary",
+       .arguments = {"-o", "R.RPT", "--json=/dev/stdout", "T.TBL"},
+       .private_dev = true},
       {.what = "SIGPIPE ignored at the start",
        .arguments = {"--json=S.JSON", "T.TBL"},
        .pipe_ignored = true},
   };
+  int skipped = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    Invocation invocation{
+        .arguments = c.arguments, .console = Console::closed_pipe, .private_dev = c.private_dev};
+    if (!can_run_here(invocation)) {
+      ++skipped;
+      continue;
+    }
     ScratchDir dir;
     dir.put("T.TBL", example);
     dir.put("R.RPT", "old report\n");
     dir.put("S.JSON", "{}\n");
     const std::map<std::string, std::string> before = dir.files();
-    Invocation invocation{.arguments = c.arguments, .console = Console::closed_pipe};
     if (c.pipe_ignored) invocation.ignored_signals = {SIGPIPE};
     const RunResult result = run_tool(dir, invocation);
     if (c.pipe_ignored) {
@@ -802,6 +844,7 @@ TEST(CommandLine, ReaderThatGoesAway) {
     }
     EXPECT_EQ(dir.files(), before) << "old content kept, no temporary file left";
   }
+  if (skipped > 0) GTEST_SKIP() << "cases skipped, needing a /dev of their own: " << skipped;
 }
 
 // A closed standard stream is named as closed, and never taken by a file the run opens.
@@ -812,6 +855,7 @@ TEST(CommandLine, ClosedStandardStreams) {
     std::vector<int> closed = {};
     int status = 2;
     std::string errors = "";
+    bool private_dev = false;  // it names files of /dev
   } cases[] = {
       {.what = "the report on a closed standard output",
        .arguments = {"T.TBL"},
@@ -820,10 +864,12 @@ TEST(CommandLine, ClosedStandardStreams) {
       {.what = "the summary by the name of a closed standard output",
        .arguments = {"-o", "R.RPT", "--json=/dev/stdout", "T.TBL"},
        .closed = {1},
-       .errors = "cannot write summary '/dev/stdout': standard output is closed"},
+       .errors = "cannot write summary '/dev/stdout': standard output is closed",
+       .private_dev = true},
       {.what = "a descriptor that is not open",
        .arguments = {"-o", "R.RPT", "--json=/dev/fd/7", "T.TBL"},
-       .errors = "cannot write summary '/dev/fd/7': descriptor 7 is closed"},
+       .errors = "cannot write summary '/dev/fd/7': descriptor 7 is closed",
+       .private_dev = true},
       {.what = "help on a closed standard output",
        .arguments = {"--help"},
        .closed = {1},
@@ -837,17 +883,25 @@ TEST(CommandLine, ClosedStandardStreams) {
        .closed = {0, 1, 2},
        .status = 0},
   };
+  int skipped = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    const Invocation invocation{
+        .arguments = c.arguments, .closed = c.closed, .private_dev = c.private_dev};
+    if (!can_run_here(invocation)) {
+      ++skipped;
+      continue;
+    }
     ScratchDir dir;
     dir.put("T.TBL", example);
-    const RunResult result = run_tool(dir, {.arguments = c.arguments, .closed = c.closed});
+    const RunResult result = run_tool(dir, invocation);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.errors, c.errors.empty() ? "" : "vorndal-filter: " + c.errors + "\n");
     std::map<std::string, std::string> left = {{"T.TBL", example}};
     if (c.status == 0) left["R.RPT"] = dialogue_report(example, "10", "C");
     EXPECT_EQ(dir.files(), left);
   }
+  if (skipped > 0) GTEST_SKIP() << "cases skipped, needing a /dev of their own: " << skipped;
 }
 
 // A file that cannot be replaced is named, with the reason no file can be made beside it (here

@@ -142,12 +142,19 @@ TEST(Interrupt, PendingAtStartWithFilesThatNeverWait) {
       {.what = "command line, the table on a pipe always ready, the report on /dev/null",
        .invocation = {.arguments = {"-t", "10", "-o", "/dev/null", "-"},
                       .interrupt_pending = true,
-                      .input_fd = ready_pipe(table)},
+                      .input_fd = ready_pipe(table),
+                      .private_dev = true},
        .console = "",
        .unread = static_cast<int>(table.size())},
   };
+  int skipped = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    if (!can_run_here(c.invocation)) {
+      if (c.invocation.input_fd >= 0) ::close(c.invocation.input_fd);
+      ++skipped;
+      continue;
+    }
     ScratchDir dir;
     dir.put("T.TBL", fixture("EXAMPLE.TBL"));
     const RunResult result = run_tool(dir, c.invocation);
@@ -164,16 +171,19 @@ TEST(Interrupt, PendingAtStartWithFilesThatNeverWait) {
     const std::map<std::string, std::string> left = {{"T.TBL", fixture("EXAMPLE.TBL")}};
     EXPECT_EQ(dir.files(), left) << "no report";
   }
+  if (skipped > 0) GTEST_SKIP() << "cases skipped, needing a /dev of their own: " << skipped;
 }
 
 // A table that never ends, on a device that is always ready: each of the three signals stops the
 // run, which then ends by that signal.
 TEST(Interrupt, EndlessTableStops) {
+  if (!private_dev_available()) GTEST_SKIP() << "these runs need a /dev of their own";
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(sig);
     ScratchDir dir;
-    StartedTool tool(
-        dir, {.arguments = {"-t", "10", "-o", "/dev/null", "-"}, .input_file = "/dev/zero"});
+    StartedTool tool(dir, {.arguments = {"-t", "10", "-o", "/dev/null", "-"},
+                           .input_file = "/dev/zero",
+                           .private_dev = true});
     std::this_thread::sleep_for(200ms);
     ASSERT_FALSE(tool.finish(0ms).has_value()) << "the table has not ended";
     tool.send(sig);

@@ -1,12 +1,16 @@
 #include "tool_runner.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -25,6 +29,59 @@ std::string read_file(const fs::path& path) {
   return bytes.str();
 }
 
+// The devices a private /dev holds, copied from the machine's, and the links it holds.
+constexpr const char* private_devices[] = {"/dev/null", "/dev/zero", "/dev/full", "/dev/random",
+                                           "/dev/urandom"};
+constexpr struct {
+  const char* name;
+  const char* target;
+} private_links[] = {
+    {.name = "/dev/stdin", .target = "/proc/self/fd/0"},
+    {.name = "/dev/stdout", .target = "/proc/self/fd/1"},
+    {.name = "/dev/stderr", .target = "/proc/self/fd/2"},
+    {.name = "/dev/fd", .target = "/proc/self/fd"},
+};
+
+// In a child: moves it into a mount namespace of its own, where no mount reaches back to the
+// machine's, and mounts there a fresh file system over /dev holding copies of the devices and
+// links. System calls only, so that it can run between the fork and the exec. False when any
+// step fails, or /dev is still the machine's afterwards: then nothing may run.
+bool enter_private_dev() {
+  struct stat machine_dev {};
+  struct stat devices[std::size(private_devices)] = {};
+  if (::stat("/dev", &machine_dev) != 0) return false;
+  for (std::size_t i = 0; i < std::size(private_devices); ++i) {
+    if (::stat(private_devices[i], &devices[i]) != 0 || !S_ISCHR(devices[i].st_mode)) return false;
+  }
+  if (::unshare(CLONE_NEWNS) != 0 ||
+      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::mount("vorndal-dev", "/dev", "tmpfs", MS_NOSUID | MS_NOEXEC, "mode=0755,size=64k") != 0) {
+    return false;
+  }
+  for (std::size_t i = 0; i < std::size(private_devices); ++i) {
+    if (::mknod(private_devices[i], S_IFCHR | 0600, devices[i].st_rdev) != 0 ||
+        ::chmod(private_devices[i], devices[i].st_mode & 07777) != 0) {
+      return false;
+    }
+  }
+  for (const auto& link : private_links) {
+    if (::symlink(link.target, link.name) != 0) return false;
+  }
+  struct stat private_dev {};
+  return ::stat("/dev", &private_dev) == 0 && private_dev.st_dev != machine_dev.st_dev;
+}
+
+// True when one of the arguments names a file of /dev or a descriptor, which a faulty run could
+// replace.
+bool names_machine_devices(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    if (argument.find("/dev/") != std::string::npos || argument.find("/fd/") != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Everything the child needs, made before the fork, so that the child makes nothing but system
 // calls until the exec.
 struct ChildPlan {
@@ -32,6 +89,7 @@ struct ChildPlan {
   std::string out;  // standard output's file, when it goes to one
   std::string err;
   std::string directory;
+  std::string program;
   std::vector<std::string> arguments;
   std::vector<std::string> environment;  // this process's, with PATH as the invocation says
   std::vector<char*> argv;
@@ -47,6 +105,7 @@ ChildPlan plan_child(const ScratchDir& dir, const ScratchDir& io, const Invocati
                                             : (dir.path() / invocation.output_file).string();
   plan.err = (io.path() / "err").string();
   plan.directory = dir.path().string();
+  plan.program = invocation.program.empty() ? VORNDAL_TOOL : invocation.program;
   plan.arguments.push_back("vorndal-filter");
   plan.arguments.insert(plan.arguments.end(), invocation.arguments.begin(),
                         invocation.arguments.end());
@@ -67,6 +126,8 @@ ChildPlan plan_child(const ScratchDir& dir, const ScratchDir& io, const Invocati
 // tool. Never returns; exits 127 when any step fails.
 [[noreturn]] void become_tool(const ChildPlan& plan, const Invocation& invocation,
                               const int (&closed_pipe)[2]) {
+  // First, so that every file below is opened where the run will see it.
+  if (invocation.private_dev && !enter_private_dev()) ::_exit(127);
   int in_fd = -1;
   int out_fd = -1;
   int err_fd = -1;
@@ -117,13 +178,17 @@ ChildPlan plan_child(const ScratchDir& dir, const ScratchDir& io, const Invocati
       ::_exit(127);
     }
   }
-  ::execve(VORNDAL_TOOL, plan.argv.data(), plan.envp.data());
+  ::execve(plan.program.c_str(), plan.argv.data(), plan.envp.data());
   ::_exit(127);
 }
 
 // Starts the tool in `dir` as `invocation` says, with its answers, standard output and standard
 // error in files of `io`, outside the directory, so that the tool sees only its own files there.
 pid_t start_tool(const ScratchDir& dir, const ScratchDir& io, const Invocation& invocation) {
+  if (!invocation.private_dev && names_machine_devices(invocation.arguments)) {
+    throw std::invalid_argument(
+        "a run that names a file of /dev or a descriptor needs private_dev");
+  }
   const ChildPlan plan = plan_child(dir, io, invocation);
   int closed_pipe[2] = {-1, -1};
   if (invocation.console == Console::closed_pipe) {
@@ -186,6 +251,24 @@ RunResult run_tool(const ScratchDir& dir, const Invocation& invocation) {
     if (errno != EINTR) throw std::runtime_error("waitpid");
   }
   return result_of(wait_status, io);
+}
+
+bool private_dev_available() {
+  static const bool available = [] {
+    const pid_t child = ::fork();
+    if (child < 0) throw std::runtime_error("fork");
+    if (child == 0) ::_exit(enter_private_dev() ? 0 : 1);
+    int wait_status = 0;
+    while (::waitpid(child, &wait_status, 0) != child) {
+      if (errno != EINTR) throw std::runtime_error("waitpid");
+    }
+    return WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
+  }();
+  return available;
+}
+
+bool can_run_here(const Invocation& invocation) {
+  return !invocation.private_dev || private_dev_available();
 }
 
 StartedTool::StartedTool(const ScratchDir& dir, const Invocation& invocation)

@@ -68,6 +68,18 @@ struct Invocation {
   std::vector<int> ignored_signals = {};
   /// Variables added to its environment ("NAME=value").
   std::vector<std::string> environment = {};
+  /// When set, the tool runs in a mount namespace of its own whose /dev is a fresh, empty file
+  /// system holding only copies of `null`, `zero`, `full`, `random` and `urandom` and the links
+  /// `stdin`, `stdout`, `stderr` and `fd`, as the machine has them: whatever the run renames,
+  /// creates or removes in /dev, /dev/stdout itself included, changes that copy only, gone when
+  /// the run ends. Every run whose arguments name a file of /dev or a descriptor (`/fd/`) must set
+  /// it (`run_tool` throws `std::invalid_argument` otherwise), and so must one that reaches them
+  /// through a link. Where no such namespace can be made (`private_dev_available`), the tool is
+  /// not started and the run ends with status 127.
+  bool private_dev = false;
+  /// When set, this program is started in place of the tool (with the same `arguments` after the
+  /// name `vorndal-filter`), for the tests of the runner itself.
+  std::string program = "";
 };
 
 struct RunResult {
@@ -77,13 +89,24 @@ struct RunResult {
   int signal = 0;       // the signal that ended the tool, or 0
 };
 
-/// Runs the tool in `dir` as `invocation` says and waits for it to end.
+/// Runs the tool in `dir` as `invocation` says and waits for it to end. Throws
+/// `std::invalid_argument` when an argument names a file of /dev or a descriptor and the
+/// invocation does not ask for `private_dev`.
 RunResult run_tool(const ScratchDir& dir, const Invocation& invocation);
+
+/// True when runs can have a /dev of their own (`Invocation::private_dev`): as root, where mount
+/// namespaces may be made. Found once, by making one in a child process.
+bool private_dev_available();
+
+/// True when `invocation` can be run here: it needs no private /dev, or one can be made. A test
+/// skips the cases that cannot, rather than run them against the machine's /dev.
+bool can_run_here(const Invocation& invocation);
 
 /// The tool started in `dir` as `invocation` says and left running, for the tests that make it
 /// wait or send it signals.
 class StartedTool {
  public:
+  /// Starts the tool; throws as `run_tool` does.
   StartedTool(const ScratchDir& dir, const Invocation& invocation);
   StartedTool(const StartedTool&) = delete;
   StartedTool& operator=(const StartedTool&) = delete;
