@@ -329,6 +329,69 @@ TEST(CommandLine, DiagnosticsNameTheFileAndLine) {
   }
 }
 
+// A table must be whole: one cut short, of headings only, or whose line ends are lone CRs (which
+// make it one line) is refused, naming its last line, under the gate too, and replaces nothing;
+// the dialogue still writes its report of each. A whole table needs no final line end.
+TEST(CommandLine, TablesCutShortAreRefused) {
+  const auto lines = [](std::size_t count) {
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < count; ++i) end = example.find('\n', end) + 1;
+    return example.substr(0, end);
+  };
+  std::string lone_crs = example;
+  for (std::size_t at; (at = lone_crs.find("\r\n")) != std::string::npos;)
+    lone_crs.erase(at + 1, 1);
+  const std::string no_totals = "no TOTALS line: the table ends before its totals";
+  const struct {
+    const char* what;
+    std::string table;
+    std::string errors;
+  } cases[] = {
+      {.what = "cut after a row, as head -5 cuts it",
+       .table = lines(5),
+       .errors = "T.TBL:5: " + no_totals},
+      {.what = "cut in a row",
+       .table = lines(5) + "  parse_expr  ",
+       .errors = "T.TBL:6: " + no_totals},
+      {.what = "cut after a row above the threshold",
+       .table = lines(10),
+       .errors = "T.TBL:10: " + no_totals},
+      {.what = "headings only, and the empty line after them",
+       .table = lines(3),
+       .errors = "T.TBL:2: " + no_totals},
+      {.what = "lone CRs make one line", .table = lone_crs, .errors = "T.TBL:1: " + no_totals},
+      {.what = "a byte order mark",
+       .table = "\xEF\xBB\xBF" + example,
+       .errors = "T.TBL:1: the table begins with a UTF-8 byte order mark"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    const std::map<std::string, std::string> before = {
+        {"T.TBL", c.table}, {"R.RPT", "old report\n"}, {"S.JSON", "old summary\n"}};
+    for (const auto& [name, bytes] : before) dir.put(name, bytes);
+    const RunResult result =
+        run_tool(dir, {.arguments = {"--fail-at-threshold", "-w", "-t", "15", "-o", "R.RPT",
+                                     "--json=S.JSON", "--html=P.HTML", "T.TBL"}});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.errors, "vorndal-filter: " + c.errors + "\n");
+    EXPECT_EQ(dir.files(), before);
+    const RunResult from_input = run_tool(dir, {.arguments = {"-t", "15", "-"}, .input = c.table});
+    EXPECT_EQ(from_input.status, 2);
+    EXPECT_EQ(from_input.errors, "vorndal-filter: standard input" + c.errors.substr(5) + "\n");
+    EXPECT_EQ(dialogue_report(c.table, "15", "C").find("(the dialogue ended"), std::string::npos)
+        << "the dialogue takes it as it always has";
+  }
+
+  // The TOTALS line without its line end ends a whole table.
+  ScratchDir dir;
+  dir.put("T.TBL", example.substr(0, example.size() - 2));
+  const RunResult whole = run_tool(dir, {.arguments = {"-t", "10", "-o", "R.RPT", "T.TBL"}});
+  EXPECT_EQ(whole.status, 0);
+  EXPECT_EQ(whole.errors, "");
+  EXPECT_EQ(dir.get("R.RPT"), dialogue_report(example, "10", "C"));
+}
+
 TEST(CommandLine, UsageErrors) {
   const struct {
     std::vector<std::string> arguments;
@@ -417,7 +480,7 @@ TEST(Arguments, HelpVersionAndAnythingElse) {
 }
 
 TEST(CommandLine, ExitStatuses) {
-  const std::string zero_only = heading() + source("src_a") + row("zero_rt", "  0");
+  const std::string zero_only = heading() + source("src_a") + row("zero_rt", "  0") + totals();
   const struct {
     const char* what;
     std::string table;

@@ -42,6 +42,7 @@ TEST(Verdict, FortyThousandRoutinesAreCountedInFullByTheCommandLineOnly) {
     written.resize(75, ' ');
     body += written + "\r\n";
   }
+  table += totals();
   // The report around the body is that of the same table with its source-file line alone; the
   // profile's counts of 5 digits widen their rows by one.
   const std::string frame = dialogue_report(heading() + source("many"), "0", "C");
@@ -90,7 +91,8 @@ TEST(Verdict, FortyThousandRoutinesAreCountedInFullByTheCommandLineOnly) {
 // The gate says why it trips; the warnings name each row it counts, in the form compilers use.
 TEST(Verdict, GateSaysHowManyAndWarningsNameEachRow) {
   const std::string odd_names = heading() + row("lonely", " 30") + "plain\r\n" +
-                                row("in_plain", " 31") + source("dotted") + row("small", "  2");
+                                row("in_plain", " 31") + source("dotted") + row("small", "  2") +
+                                totals();
   const struct {
     const char* what;
     std::string table;

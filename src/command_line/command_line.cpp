@@ -104,7 +104,6 @@ int make_report(CommandLineRun& run) {
   // of them pays nothing.
   RunFindings* const observer =
       !outputs.sinks().empty() || command.fail_at_threshold || comparison ? &findings : nullptr;
-  TableChecks checks(table);
   std::optional<std::uint64_t> text_after;
   const ReportSettings settings{
       .threshold = command.threshold, .language = command.language, .title_name = command.table};
@@ -113,6 +112,7 @@ int make_report(CommandLineRun& run) {
     FdStream table_bytes(run.table_file.is_open() ? run.table_file.fd() : STDIN_FILENO,
                          may_block(table_identity), table);
     LineSource lines(table_bytes, table_block, table);
+    TableChecks checks(lines);
     write_report(lines, run.report->output(), settings, run.line_buffer, run.profile, checks,
                  observer);
     // The scan reads nothing past the stop line; what follows is looked at only to warn of it.
