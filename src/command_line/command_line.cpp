@@ -128,14 +128,20 @@ int make_report(CommandLineRun& run) {
   run.outputs.put_in_place();
 
   // Once the run is complete and everything is in place: the warnings (-w's rows, in table order,
-  // then text after the stop line) and the gate's line when it trips.
+  // then text after the stop line, then a baseline made for the other language) and the gate's
+  // line when it trips.
+  const std::string baseline_told =
+      command.baseline ? described(baseline_place(*command.baseline)) : std::string();
   const Verdict verdict_told =
       verdict({.table_file = table.file,
                .threshold = command.threshold,
                .fail_at_threshold = command.fail_at_threshold,
                .at_or_above = findings.at_or_above(),
                .against = comparison ? std::optional(comparison->counts()) : std::nullopt,
-               .text_after = text_after});
+               .text_after = text_after,
+               .language = command.language,
+               .baseline = baseline_told,
+               .baseline_language = baseline ? baseline->language : std::nullopt});
   if (!warning_text.empty() || !verdict_told.told.empty()) {
     tell_text(verdict_told.told, &warning_text);
   }
