@@ -392,6 +392,50 @@ TEST(CommandLine, TablesCutShortAreRefused) {
   EXPECT_EQ(dir.get("R.RPT"), dialogue_report(example, "10", "C"));
 }
 
+// The null device keeps nothing, so every output may go there at once, by any name or through
+// standard output; any other device stays one file that two outputs may not share.
+TEST(CommandLine, OutputsMayAllGoToTheNullDevice) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string terminal = ::ptsname(master);
+  const struct {
+    const char* what;
+    std::vector<std::string> outputs;
+    std::string errors = "";  // empty: the run is complete
+  } cases[] = {
+      {.what = "every output on /dev/null",
+       .outputs = {"-o", "/dev/null", "--json=/dev/null", "--html=/dev/null",
+                   "--markdown=/dev/null"}},
+      {.what = "standard output on /dev/null and /dev/null by name",
+       .outputs = {"-o", "/dev/null", "--json=-"}},
+      {.what = "standard output on /dev/null by two names",
+       .outputs = {"-o", "/dev/stdout", "--json=/dev/fd/1", "--html=/dev/null"}},
+      {.what = "a link to /dev/null", .outputs = {"-o", "NULL", "--json=/dev/null"}},
+      {.what = "/dev/zero is one file",
+       .outputs = {"-o", "/dev/zero", "--json=/dev/zero"},
+       .errors = "summary '/dev/zero' is the report itself"},
+      {.what = "a terminal is one file",
+       .outputs = {"-o", "/dev/null", "--json=" + terminal, "--html=" + terminal},
+       .errors = "page '" + terminal + "' is the summary itself"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.put("T.TBL", example);
+    ASSERT_EQ(::symlink("/dev/null", (dir.path() / "NULL").c_str()), 0);
+    std::vector<std::string> arguments = c.outputs;
+    arguments.push_back("T.TBL");
+    const RunResult result = run_tool(
+        dir, {.arguments = arguments, .input_file = "/dev/null", .output_file = "/dev/null"});
+    EXPECT_EQ(result.status, c.errors.empty() ? 0 : 2);
+    EXPECT_EQ(result.errors, c.errors.empty() ? "" : "vorndal-filter: " + c.errors + "\n");
+    EXPECT_EQ(dir.files(), (std::map<std::string, std::string>{{"T.TBL", example}}));
+  }
+  ::close(master);
+}
+
 TEST(CommandLine, UsageErrors) {
   const struct {
     std::vector<std::string> arguments;
