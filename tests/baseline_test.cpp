@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,7 @@ TEST(Baseline, ReadsThisVersionsSummary) {
   EXPECT_EQ(baseline.file, "base.json");
   EXPECT_EQ(baseline.version, 2u);
   EXPECT_EQ(baseline.threshold, 10);
+  EXPECT_EQ(baseline.language, SourceLanguage::c);
   const std::vector<BaselineRow> rows = {
       {.file = "parser", .ext = "c", .routine = "parse_expr", .complexity = 14, .line = 2},
       {.file = "caf\xc3\xa9", .ext = "h", .routine = "na\xc3\xafve", .complexity = 31, .line = 5},
@@ -99,6 +101,30 @@ TEST(Baseline, ReadsASummaryWrittenBeforeVersions) {
       {.file = "lexer", .ext = std::nullopt, .routine = "next_token", .complexity = 123, .line = 9},
   };
   EXPECT_EQ(baseline.rows, rows);
+}
+
+// The language is read only to be told: a value that names none leaves it unknown, never refused.
+TEST(Baseline, ReadsTheLanguageWhenItNamesOne) {
+  const struct {
+    std::string members;
+    std::optional<SourceLanguage> language;
+  } cases[] = {
+      {.members = R"("language": "C")", .language = SourceLanguage::c},
+      {.members = R"("language": "Ada")", .language = SourceLanguage::ada},
+      {.members = "", .language = std::nullopt},
+      {.members = R"("language": "ada")", .language = std::nullopt},
+      {.members = R"("language": "Pascal")", .language = std::nullopt},
+      {.members = R"("language": ["Ada"])", .language = std::nullopt},
+      {.members = R"("language": "Ada", "language": null)", .language = std::nullopt},
+      {.members = R"("language": 1, "language": "Ada")", .language = SourceLanguage::ada},
+      {.members = R"("tool": {"language": "Ada"})", .language = std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.members);
+    const std::string text = R"({"version": 2, "threshold": 10, "rows": [])" +
+                             (c.members.empty() ? "" : ", " + c.members) + "}";
+    EXPECT_EQ(read_baseline(text, "b.json").language, c.language);
+  }
 }
 
 TEST(Baseline, RefusesWhatIsNoSummaryInOneLine) {

@@ -342,6 +342,121 @@ TEST(CommandLine, DiagnosticsNameTheFileAndLine) {
   if (skipped > 0) GTEST_SKIP() << "cases skipped, needing a /dev of their own: " << skipped;
 }
 
+// A table must be whole: one cut short, of headings only, or whose line ends are lone CRs (which
+// make it one line) is refused, naming its last line, under the gate too, and replaces nothing;
+// the dialogue still writes its report of each. A whole table needs no final line end.
+TEST(CommandLine, TablesCutShortAreRefused) {
+  const auto lines = [](std::size_t count) {
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < count; ++i) end = example.find('\n', end) + 1;
+    return example.substr(0, end);
+  };
+  std::string lone_crs = example;
+  for (std::size_t at; (at = lone_crs.find("\r\n")) != std::string::npos;)
+    lone_crs.erase(at + 1, 1);
+  const std::string no_totals = "no TOTALS line: the table ends before its totals";
+  const struct {
+    const char* what;
+    std::string table;
+    std::string errors;
+  } cases[] = {
+      {.what = "cut after a row, as head -5 cuts it",
+       .table = lines(5),
+       .errors = "T.TBL:5: " + no_totals},
+      {.what = "cut in a row",
+       .table = lines(5) + "  parse_expr  ",
+       .errors = "T.TBL:6: " + no_totals},
+      {.what = "cut after a row above the threshold",
+       .table = lines(10),
+       .errors = "T.TBL:10: " + no_totals},
+      {.what = "headings only, and the empty line after them",
+       .table = lines(3),
+       .errors = "T.TBL:2: " + no_totals},
+      {.what = "lone CRs make one line", .table = lone_crs, .errors = "T.TBL:1: " + no_totals},
+      {.what = "a byte order mark",
+       .table = "\xEF\xBB\xBF" + example,
+       .errors = "T.TBL:1: the table begins with a UTF-8 byte order mark"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    const std::map<std::string, std::string> before = {
+        {"T.TBL", c.table}, {"R.RPT", "old report\n"}, {"S.JSON", "old summary\n"}};
+    for (const auto& [name, bytes] : before) dir.put(name, bytes);
+    const RunResult result =
+        run_tool(dir, {.arguments = {"--fail-at-threshold", "-w", "-t", "15", "-o", "R.RPT",
+                                     "--json=S.JSON", "--html=P.HTML", "T.TBL"}});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.errors, "vorndal-filter: " + c.errors + "\n");
+    EXPECT_EQ(dir.files(), before);
+    const RunResult from_input = run_tool(dir, {.arguments = {"-t", "15", "-"}, .input = c.table});
+    EXPECT_EQ(from_input.status, 2);
+    EXPECT_EQ(from_input.errors, "vorndal-filter: standard input" + c.errors.substr(5) + "\n");
+    EXPECT_EQ(dialogue_report(c.table, "15", "C").find("(the dialogue ended"), std::string::npos)
+        << "the dialogue takes it as it always has";
+  }
+
+  // The TOTALS line without its line end ends a whole table.
+  ScratchDir dir;
+  dir.put("T.TBL", example.substr(0, example.size() - 2));
+  const RunResult whole = run_tool(dir, {.arguments = {"-t", "10", "-o", "R.RPT", "T.TBL"}});
+  EXPECT_EQ(whole.status, 0);
+  EXPECT_EQ(whole.errors, "");
+  EXPECT_EQ(dir.get("R.RPT"), dialogue_report(example, "10", "C"));
+}
+
+// The null device keeps nothing, so every output may go there at once, by any name or through
+// standard output; any other device stays one file that two outputs may not share.
+TEST(CommandLine, OutputsMayAllGoToTheNullDevice) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string terminal = ::ptsname(master);
+  const struct {
+    const char* what;
+    std::vector<std::string> outputs;
+    std::string errors = "";  // empty: the run is complete
+    bool private_dev = true;  // names of /dev, which a run may touch only in a /dev of its own
+  } cases[] = {
+      {.what = "every output on /dev/null",
+       .outputs = {"-o", "/dev/null", "--json=/dev/null", "--html=/dev/null",
+                   "--markdown=/dev/null"}},
+      {.what = "standard output on /dev/null and /dev/null by name",
+       .outputs = {"-o", "/dev/null", "--json=-"}},
+      {.what = "standard output on /dev/null by two names",
+       .outputs = {"-o", "/dev/stdout", "--json=/dev/fd/1", "--html=/dev/null"}},
+      {.what = "a link to /dev/null", .outputs = {"-o", "NULL", "--json=/dev/null"}},
+      {.what = "/dev/zero is one file",
+       .outputs = {"-o", "/dev/zero", "--json=/dev/zero"},
+       .errors = "summary '/dev/zero' is the report itself"},
+      // Through links of the test's own: a /dev of its own would hold no terminal.
+      {.what = "a terminal is one file",
+       .outputs = {"-o", "NULL", "--json=TTY", "--html=TTY"},
+       .errors = "page 'TTY' is the summary itself",
+       .private_dev = false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.put("T.TBL", example);
+    ASSERT_EQ(::symlink("/dev/null", (dir.path() / "NULL").c_str()), 0);
+    ASSERT_EQ(::symlink(terminal.c_str(), (dir.path() / "TTY").c_str()), 0);
+    std::vector<std::string> arguments = c.outputs;
+    arguments.push_back("T.TBL");
+    const Invocation invocation{.arguments = arguments,
+                                .input_file = "/dev/null",
+                                .output_file = "/dev/null",
+                                .private_dev = c.private_dev};
+    if (!can_run_here(invocation)) continue;
+    const RunResult result = run_tool(dir, invocation);
+    EXPECT_EQ(result.status, c.errors.empty() ? 0 : 2);
+    EXPECT_EQ(result.errors, c.errors.empty() ? "" : "vorndal-filter: " + c.errors + "\n");
+    EXPECT_EQ(dir.files(), (std::map<std::string, std::string>{{"T.TBL", example}}));
+  }
+  ::close(master);
+}
+
 TEST(CommandLine, UsageErrors) {
   const struct {
     std::vector<std::string> arguments;
@@ -430,7 +545,7 @@ TEST(Arguments, HelpVersionAndAnythingElse) {
 }
 
 TEST(CommandLine, ExitStatuses) {
-  const std::string zero_only = heading() + source("src_a") + row("zero_rt", "  0");
+  const std::string zero_only = heading() + source("src_a") + row("zero_rt", "  0") + totals();
   const struct {
     const char* what;
     std::string table;

@@ -324,6 +324,7 @@ TEST(Interrupt, StandardErrorThatIsNotRead) {
     name += std::to_string(i);
     table += row(name, " 30");
   }
+  table += totals();
   const std::string report = dialogue_report(table, "10", "C");
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(sig);

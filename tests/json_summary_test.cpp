@@ -67,7 +67,7 @@ TEST(CommandLine, SummaryAgreesWithTheReport) {
   const std::string odd_names = heading() + row("before_any", " 12") +
                                 source("caf\xc3\xa9 \x01tab\t\"q\\") + row("ol\xe9_latin1", " 30") +
                                 row("na\xc3\xafve", " 31") + source("fran\xe7ois.c") +
-                                row("x", "  4");
+                                row("x", "  4") + totals();
   const struct {
     const char* what;
     std::string table;
@@ -104,7 +104,8 @@ TEST(CommandLine, SummaryAgreesWithTheReport) {
                 {5, "caf\xc3\xa9 \x01tab\t\"q\\", "na\xc3\xafve", 31},
                 {7, "fran\xc3\xa7ois.c", "x", 4}}},
       {.what = "a routine name filling all 14 positions, a lone backslash in names",
-       .table = heading() + source("a\\b") + row("fourteen_chars", " 40") + row("a\\b", " 41"),
+       .table = heading() + source("a\\b") + row("fourteen_chars", " 40") + row("a\\b", " 41") +
+                totals(),
        .options = {"-t", "1"},
        .threshold = "1",
        .language = "C",

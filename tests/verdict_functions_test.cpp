@@ -129,6 +129,39 @@ TEST(VerdictFunctions, TextAfterTheStopLineTheGateAndTheStatus) {
   }
 }
 
+// A baseline made for the other language is told after the text-after warning and before the
+// gate's line, and changes no status; one of the same language, or of none known, is not.
+TEST(VerdictFunctions, BaselineOfTheOtherLanguage) {
+  EXPECT_EQ(language_warning("baseline 'main.json'", SourceLanguage::ada, SourceLanguage::c),
+            "vorndal-filter: warning: baseline 'main.json' was made for Ada, this run is for C\n");
+  EXPECT_EQ(language_warning("baseline on standard input", SourceLanguage::c, SourceLanguage::ada),
+            "vorndal-filter: warning: baseline on standard input was made for C, this run is for "
+            "Ada\n");
+  EXPECT_EQ(language_warning("baseline 'b.json'", SourceLanguage::ada, SourceLanguage::ada), "");
+
+  const RunOutcome gated{.table_file = "t.tbl",
+                         .threshold = 10,
+                         .fail_at_threshold = true,
+                         .against = ComparisonCounts{.new_routines = 1},
+                         .text_after = 40,
+                         .language = SourceLanguage::c,
+                         .baseline = "baseline 'b.json'",
+                         .baseline_language = SourceLanguage::ada};
+  const Verdict told = verdict(gated);
+  EXPECT_EQ(told.told,
+            "vorndal-filter: t.tbl:40: warning: text after the TOTALS line is not read\n"
+            "vorndal-filter: warning: baseline 'b.json' was made for Ada, this run is for C\n"
+            "vorndal-filter: 1 routine at or above 10 new or worse than the baseline: 1 new, 0 "
+            "worse\n");
+  EXPECT_EQ(told.status, exit_at_threshold);
+  RunOutcome unknown = gated;
+  unknown.baseline_language = std::nullopt;
+  unknown.fail_at_threshold = false;
+  unknown.text_after = std::nullopt;
+  EXPECT_EQ(verdict(unknown).told, "");
+  EXPECT_EQ(verdict(unknown).status, exit_complete);
+}
+
 // The sink holds the lines of the rows the gate counts, in the order it is told them.
 TEST(VerdictFunctions, WarningSinkHoldsTheCountedRowsInOrder) {
   TextHeldInMemory held;

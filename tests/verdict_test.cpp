@@ -45,6 +45,7 @@ TEST(Verdict, FortyThousandRoutinesAreCountedInFullByTheCommandLineOnly) {
     written.resize(75, ' ');
     body += written + "\r\n";
   }
+  table += totals();
   // The report around the body is that of the same table with its source-file line alone; the
   // profile's counts of 5 digits widen their rows by one.
   const std::string frame = dialogue_report(heading() + source("many"), "0", "C");
@@ -93,7 +94,8 @@ TEST(Verdict, FortyThousandRoutinesAreCountedInFullByTheCommandLineOnly) {
 // The gate says why it trips; the warnings name each row it counts, in the form compilers use.
 TEST(Verdict, GateSaysHowManyAndWarningsNameEachRow) {
   const std::string odd_names = heading() + row("lonely", " 30") + "plain\r\n" +
-                                row("in_plain", " 31") + source("dotted") + row("small", "  2");
+                                row("in_plain", " 31") + source("dotted") + row("small", "  2") +
+                                totals();
   const struct {
     const char* what;
     std::string table;
@@ -315,6 +317,58 @@ TEST(Verdict, BaselineCountsOnlyTheNewAndTheWorse) {
         run_tool(dir, {.arguments = {"-t10", "-o", "R.RPT", "--baseline=" + baseline, "T.TBL"}});
     EXPECT_EQ(quiet.status, 0) << "no gate";
     EXPECT_EQ(quiet.errors, "");
+  }
+}
+
+// A baseline made for the other language is warned of once everything is in place, after -w's
+// rows and before the gate's line, and changes neither the status nor an output; one without a
+// language (written before summaries told it, or by hand) is not.
+TEST(Verdict, BaselineOfTheOtherLanguageIsWarnedOf) {
+  ScratchDir dir;
+  dir.put("T.TBL", example);
+  ASSERT_EQ(run_tool(dir, {.arguments = {"-t10", "-l", "ada", "--json=ADA.JSON", "T.TBL"}}).status,
+            0);
+  json no_language = json::parse(dir.get("ADA.JSON").value_or("{}"));
+  no_language.erase("language");
+  dir.put("NONE.JSON", no_language.dump());
+  // Two rows made worse, for the gate.
+  dir.put("W.TBL", replaced(replaced(example, "  parse_stmt     57", "  parse_stmt     58"),
+                            "  next_token    123", "  next_token    124"));
+  const std::string rows =
+      "W.TBL:8: warning: parse_stmt (parser.c) has complexity 58, threshold 10, baseline 57\n"
+      "W.TBL:10: warning: next_token (lexer.c) has complexity 124, threshold 10, baseline 123\n";
+  const struct {
+    const char* what;
+    std::string baseline;
+    std::string language;
+    std::string errors;
+  } cases[] = {
+      {.what = "made for Ada, run for C",
+       .baseline = "ADA.JSON",
+       .language = "c",
+       .errors =
+           "vorndal-filter: warning: baseline 'ADA.JSON' was made for Ada, this run is for C\n"},
+      {.what = "the same language", .baseline = "ADA.JSON", .language = "ADA", .errors = ""},
+      {.what = "a baseline that tells no language",
+       .baseline = "NONE.JSON",
+       .language = "c",
+       .errors = ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult quiet =
+        run_tool(dir, {.arguments = {"-t10", "-l", c.language, "-o", "R.RPT", "--json=S.JSON",
+                                     "--baseline=" + c.baseline, "T.TBL"}});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.errors, c.errors);
+    EXPECT_EQ(dir.get("R.RPT"), dialogue_report(example, "10", c.language == "c" ? "C" : "A"));
+    const RunResult gated = run_tool(
+        dir, {.arguments = {"-t10", "-l", c.language, "-o", "R.RPT", "--baseline=" + c.baseline,
+                            "--fail-at-threshold", "-w", "W.TBL"}});
+    EXPECT_EQ(gated.status, 3);
+    EXPECT_EQ(gated.errors, rows + c.errors +
+                                "vorndal-filter: 2 routines at or above 10 new or worse than the "
+                                "baseline: 0 new, 2 worse\n");
   }
 }
 

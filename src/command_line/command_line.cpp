@@ -110,7 +110,6 @@ int make_report(CommandLineRun& run) {
   // of them pays nothing.
   RunFindings* const observer =
       !outputs.sinks().empty() || command.fail_at_threshold || comparison ? &findings : nullptr;
-  TableChecks checks(table);
   std::optional<std::uint64_t> text_after;
   const ReportSettings settings{
       .threshold = command.threshold, .language = command.language, .title_name = command.table};
@@ -119,6 +118,7 @@ int make_report(CommandLineRun& run) {
     FdStream table_bytes(run.table_file.is_open() ? run.table_file.fd() : STDIN_FILENO,
                          may_block(table_identity), table);
     LineSource lines(table_bytes, table_block, table);
+    TableChecks checks(lines);
     write_report(lines, run.report->output(), settings, run.line_buffer, run.profile, checks,
                  observer);
     // The scan reads nothing past the stop line; what follows is looked at only to warn of it.
@@ -135,16 +135,21 @@ int make_report(CommandLineRun& run) {
   run.outputs.put_in_place();
 
   // Once the run is complete and everything is in place: the warnings (-w's rows, in table order,
-  // then text after the stop line) and the gate's line when it trips. They are output: a failure
-  // to write them fails the run, and an interrupt, also one that came during the renames, ends it
-  // by its signal, with the outputs in place.
+  // then text after the stop line, then a baseline made for the other language) and the gate's
+  // line when it trips. They are output: a failure to write them fails the run, and an interrupt,
+  // also one that came during the renames, ends it by its signal, with the outputs in place.
+  const std::string baseline_told =
+      command.baseline ? described(baseline_place(*command.baseline)) : std::string();
   const Verdict verdict_told =
       verdict({.table_file = table.file,
                .threshold = command.threshold,
                .fail_at_threshold = command.fail_at_threshold,
                .at_or_above = findings.at_or_above(),
                .against = comparison ? std::optional(comparison->counts()) : std::nullopt,
-               .text_after = text_after});
+               .text_after = text_after,
+               .language = command.language,
+               .baseline = baseline_told,
+               .baseline_language = baseline ? baseline->language : std::nullopt});
   if (!warning_text.empty() || !verdict_told.told.empty()) {
     tell_verdict(warning_text, verdict_told.told, may_block(run.streams->identity(STDERR_FILENO)),
                  Place{.role = command.warnings ? "warnings" : "verdict",

@@ -13,6 +13,7 @@
 #include "command_line/command_failures.h"
 #include "command_line/inputs.h"
 #include "filter/profile.h"
+#include "filter/table_checks.h"
 #include "report/baseline.h"
 #include "text/byte_stream.h"
 #include "text/file_descriptor.h"
@@ -140,6 +141,10 @@ std::string diagnostic_of_failure(bool broken_pipe_ignored, Ending& ending) {
              number_problem("complexity field", bad.text(), bad.out_of_range());
     }
     return place_prefix(bad.place()) + bad.what();
+  } catch (const NoTotalsLine& cut) {
+    return place_prefix(cut.place()) + "no TOTALS line: the table ends before its totals";
+  } catch (const TableByteOrderMark& mark) {
+    return place_prefix(mark.place()) + "the table begins with a UTF-8 byte order mark";
   } catch (const CounterOverflow& overflow) {
     return place_prefix(overflow.place()) + "more than " + std::to_string(overflow.most()) +
            " routines to count";

@@ -183,7 +183,10 @@ std::vector<OutputTarget> locate_outputs(const std::vector<OutputRequest>& reque
 }
 
 bool same_landing(const OutputTarget& a, const OutputTarget& b) {
-  if (a.file || b.file) return a.file && b.file && a.file->same_file(*b.file);
+  if (a.file || b.file) {
+    // Writes to the null device are lost whoever makes them: no output there takes another's.
+    return a.file && b.file && a.file->same_file(*b.file) && !a.file->discards_writes();
+  }
   if (a.directory && b.directory) {
     return a.directory->same_file(*b.directory) && base_of(a.path) == base_of(b.path);
   }
@@ -192,6 +195,8 @@ bool same_landing(const OutputTarget& a, const OutputTarget& b) {
 
 void refuse_protected(const FileIdentity& output, const ProtectedFiles& protected_files,
                       const std::string& description) {
+  // The null device keeps nothing, so writing there loses nothing, whatever else reads it.
+  if (output.discards_writes()) return;
   const Protection protection = protection_of(output, protected_files);
   // A terminal or /dev/null holds nothing that writing could lose: a table typed on a terminal may
   // have its report shown there.

@@ -59,12 +59,13 @@ std::vector<OutputTarget> locate_outputs(const std::vector<OutputRequest>& reque
                                          const StandardStreams& streams);
 
 /// True when `a` and `b` would write the same file: the same file found, or the same name to be
-/// made in the same directory (a/x and b/x are two files).
+/// made in the same directory (a/x and b/x are two files). Never for the null device (see
+/// `FileIdentity::discards_writes`), where every output may go at once; a terminal is one file.
 bool same_landing(const OutputTarget& a, const OutputTarget& b);
 
 /// Throws Refusal, naming the output by its `description`, when the file `output` is the table
 /// (but for a character device, such as the terminal a table is typed on), standard input's file
-/// or the baseline, as `protected_files` tells.
+/// or the baseline, as `protected_files` tells; never for the null device.
 void refuse_protected(const FileIdentity& output, const ProtectedFiles& protected_files,
                       const std::string& description);
 

@@ -44,6 +44,19 @@ std::string text_after_warning(std::string_view table_file, std::uint64_t line) 
          "warning: text after the TOTALS line is not read\n";
 }
 
+std::string language_warning(std::string_view baseline, SourceLanguage baseline_language,
+                             SourceLanguage language) {
+  if (baseline_language == language) return {};
+  std::string line = "vorndal-filter: warning: ";
+  line += baseline;
+  line += " was made for ";
+  line += language_name(baseline_language);
+  line += ", this run is for ";
+  line += language_name(language);
+  line += '\n';
+  return line;
+}
+
 std::string gate_line(std::uint64_t counted, Integer threshold,
                       const std::optional<ComparisonCounts>& against) {
   std::string line = routines(counted) + " at or above " + std::to_string(threshold);
@@ -58,6 +71,9 @@ Verdict verdict(const RunOutcome& outcome) {
   Verdict result{.status = exit_complete};
   if (outcome.text_after)
     result.told += text_after_warning(outcome.table_file, *outcome.text_after);
+  if (outcome.baseline_language) {
+    result.told += language_warning(outcome.baseline, *outcome.baseline_language, outcome.language);
+  }
   const std::uint64_t counted = outcome.against
                                     ? outcome.against->new_routines + outcome.against->worse
                                     : outcome.at_or_above;

@@ -1,9 +1,9 @@
 #pragma once
 // The command line's verdict on a complete run, told once every output is in place: the warnings
 // of -w (one line for each routine row the gate counts, in the form compilers use, so that editors
-// and CI annotators can jump to it), the warning of text after the stop line, the gate's line when
-// it trips, and the exit status. Each piece is a function of plain values; the warnings' sink
-// gathers its lines through `HeldText`.
+// and CI annotators can jump to it), the warning of text after the stop line, the warning of a
+// baseline made for the other language, the gate's line when it trips, and the exit status. Each
+// piece is a function of plain values; the warnings' sink gathers its lines through `HeldText`.
 
 #include <cstdint>
 #include <optional>
@@ -13,6 +13,7 @@
 #include "command_line/held_text.h"
 #include "report/findings_sink.h"
 #include "report/routine_record.h"
+#include "report/source_language.h"
 #include "text/integer_text.h"
 
 namespace vorndal {
@@ -43,6 +44,13 @@ std::string warning_line(std::string_view table_file, const WarnedRow& row, Inte
 /// "vorndal-filter: t.tbl:9: warning: text after the TOTALS line is not read\n".
 std::string text_after_warning(std::string_view table_file, std::uint64_t line);
 
+/// The warning that the baseline `baseline` (as diagnostics describe it: "baseline 'main.json'")
+/// was made by a run for `baseline_language` and this run is for `language`, where they differ:
+/// "vorndal-filter: warning: baseline 'main.json' was made for Ada, this run is for C\n"; empty
+/// where they agree.
+std::string language_warning(std::string_view baseline, SourceLanguage baseline_language,
+                             SourceLanguage language);
+
 /// The gate's line once it trips, without the tool's name or a line end: "4 routines at or
 /// above 10" and, against a baseline (`against`), how many of them are new and how many worse.
 std::string gate_line(std::uint64_t counted, Integer threshold,
@@ -56,6 +64,9 @@ struct RunOutcome {
   std::uint64_t at_or_above = 0;                 // routine rows at or above the threshold
   std::optional<ComparisonCounts> against = {};  // the comparison's counts, with a baseline
   std::optional<std::uint64_t> text_after = {};  // the line of text after the stop line
+  SourceLanguage language = SourceLanguage::c;   // the run's
+  std::string_view baseline = {};                // as diagnostics describe it, with a baseline
+  std::optional<SourceLanguage> baseline_language = {};  // the baseline's, when it tells one
 };
 
 /// What the run tells after the warnings of -w, and its exit status.
@@ -64,7 +75,8 @@ struct Verdict {
   int status = 0;
 };
 
-/// The verdict of `outcome`: the warning of text after the stop line, then the gate's line when
+/// The verdict of `outcome`: the warning of text after the stop line, that of a baseline made for
+/// the other language, then the gate's line when
 /// it trips (--fail-at-threshold and a row counted: every row at or above, or against a baseline
 /// the new and the worse), with exit_at_threshold; else exit_complete.
 Verdict verdict(const RunOutcome& outcome);

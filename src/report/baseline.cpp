@@ -156,6 +156,7 @@ class SummaryReader {
       top_member_ = name == field::version     ? TopMember::version
                     : name == field::threshold ? TopMember::threshold
                     : name == field::rows      ? TopMember::rows
+                    : name == field::language  ? TopMember::language
                                                : TopMember::other;
     } else if (depth_ == 3 && in_row_) {
       row_member_ = RowFields::member_of(name);
@@ -185,7 +186,7 @@ class SummaryReader {
   }
 
  private:
-  enum class TopMember { version, threshold, rows, other };
+  enum class TopMember { version, threshold, rows, language, other };
 
   bool top_is_object() const { return top_.kind == Value::Kind::object; }
 
@@ -210,6 +211,11 @@ class SummaryReader {
       top_ = value;
     } else if (depth_ == 1 && top_is_object()) {
       member(value);
+      if (top_member_ == TopMember::language && text != nullptr) {
+        baseline_.language = *text == language_name(SourceLanguage::c)     ? SourceLanguage::c
+                             : *text == language_name(SourceLanguage::ada) ? SourceLanguage::ada
+                                                                           : baseline_.language;
+      }
     } else if (depth_ == 2 && in_rows_) {
       element(value);
     } else if (depth_ == 3 && in_row_) {
@@ -233,6 +239,10 @@ class SummaryReader {
       case TopMember::rows:
         rows_ = value;
         in_rows_ = false;
+        break;
+      case TopMember::language:
+        // The later of two members counts: one that names no language leaves it unknown.
+        baseline_.language = std::nullopt;
         break;
       case TopMember::other:
         break;

@@ -5,10 +5,12 @@
 // `comparison.h`'s.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "report/baseline_rows.h"
+#include "report/source_language.h"
 #include "text/byte_stream.h"
 #include "text/failure.h"
 #include "text/integer_text.h"
@@ -53,23 +55,27 @@ struct Baseline {
   std::string file{};     // its name as the user gave it, for diagnostics
   unsigned version = 1;   // its "version"; 1 for a summary written before there was one
   Integer threshold = 0;  // the threshold it was made with
-  BaselineRows rows{};    // in the order of its table
+  /// The language of the run it was made by; none when unknown (a summary without "language", or
+  /// one whose "language" is neither "C" nor "Ada").
+  std::optional<SourceLanguage> language = std::nullopt;
+  BaselineRows rows{};  // in the order of its table
 };
 
 /// Reads the summary in `bytes`, of the file `file` (named as the user gave it), a piece at a
 /// time, holding none of its text but the names of its rows. Takes a summary of version 2 and one
 /// written before summaries had a version (no "version"; its rows have no "ext"). Reads "version"
-/// (absent, or the whole number 2), "threshold" (a whole number 0..32767) and "rows", a list of
-/// objects with "file" (a string or null), "ext" (a string or null; required from version 2 on),
-/// "routine" (a string), "complexity" (a whole number -32768..32767) and "line" (a whole number 0
-/// or more). Every other field is left unread; of two members of one name, the later counts.
-/// Throws BadBaseline for text that is not JSON (placed at the byte where the parser stopped,
-/// which is the first byte for a text that does not begin as JSON, so that a file of something
-/// else is refused at once), for a field that is missing or of the wrong kind (placed at the
-/// value, or the object that lacks it, and named as in "rows[2].complexity"; a field missing from
-/// the top level is placed at no line), and for a version other than 2. A text that is not JSON
-/// is refused as such before any fault of its shape. Throws what `bytes` throws (ReadError,
-/// Interrupted), and std::bad_alloc when the rows do not fit in memory.
+/// (absent, or the whole number 2), "language" (the string "C" or "Ada"; anything else, or none,
+/// leaves the language unknown, since a run needs it only to warn), "threshold" (a whole number
+/// 0..32767) and "rows", a list of objects with "file" (a string or null), "ext" (a string or null;
+/// required from version 2 on), "routine" (a string), "complexity" (a whole number -32768..32767)
+/// and "line" (a whole number 0 or more). Every other field is left unread; of two members of one
+/// name, the later counts. Throws BadBaseline for text that is not JSON (placed at the byte where
+/// the parser stopped, which is the first byte for a text that does not begin as JSON, so that a
+/// file of something else is refused at once), for a field that is missing or of the wrong kind
+/// (placed at the value, or the object that lacks it, and named as in "rows[2].complexity"; a field
+/// missing from the top level is placed at no line), and for a version other than 2. A text that is
+/// not JSON is refused as such before any fault of its shape. Throws what `bytes` throws
+/// (ReadError, Interrupted), and std::bad_alloc when the rows do not fit in memory.
 Baseline read_baseline(ByteStream& bytes, std::string_view file);
 
 /// The same for the summary `text`, held in memory.

@@ -18,6 +18,10 @@ class CheckedTextReport final : public TextReport {
       : TextReport(text), checks_(checks) {}
 
   void heading_line(std::uint64_t line_number) { checks_.heading_line(line_number); }
+  void source_file(std::uint64_t line_number, std::string_view text) {
+    checks_.source_file(line_number, text);
+    TextReport::source_file(line_number, text);
+  }
   void stop_line(std::uint64_t line_number) { checks_.stop_line(line_number); }
   template <class Profile>
   void table_end(const Profile& profile) {

@@ -7,7 +7,8 @@
 // find lives there, deriving from one of those below):
 // - here: Failure (the base), ReadPastEnd, NothingToRead, BadNumber, SystemFailure with ReadError,
 //   WriteError and FileRefused, OutOfMemory; Interrupted, which is no Failure;
-// - src/filter/profile.h: CounterOverflow; src/filter/table_checks.h: NotATable;
+// - src/filter/profile.h: CounterOverflow; src/filter/table_checks.h: NotATable,
+//   TableByteOrderMark, NoTotalsLine;
 // - src/report/baseline.h: BadBaseline, BaselineThresholdAbove;
 // - src/dialogue/name_rules.h: BadName;
 // - src/command_line/command_failures.h: Refusal, UsageError, BadOptionValue.

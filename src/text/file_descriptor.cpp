@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -53,6 +54,10 @@ bool FileIdentity::is_regular() const {
   return S_ISREG(mode);
 }
 
+bool FileIdentity::discards_writes() const {
+  return S_ISCHR(mode) && major(special) == 1 && minor(special) == 3;
+}
+
 bool FileIdentity::is_directory() const {
   return S_ISDIR(mode);
 }
@@ -62,7 +67,10 @@ bool may_block(const FileIdentity& identity) {
 }
 
 FileIdentity identity_from(const struct stat& st) {
-  return FileIdentity{.device = st.st_dev, .inode = st.st_ino, .mode = st.st_mode};
+  return FileIdentity{.device = st.st_dev,
+                      .inode = st.st_ino,
+                      .mode = st.st_mode,
+                      .special = S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? st.st_rdev : 0};
 }
 
 FileIdentity identity_of(int fd, const Place& place) {

@@ -37,17 +37,25 @@ class File {
 };
 
 /// What makes a file the same file under any name: its device and inode, and its kind. Mode 0
-/// stands for no file (a standard descriptor that is closed).
+/// stands for no file (a standard descriptor that is closed). A device file also records the
+/// device it stands for.
 struct FileIdentity {
   dev_t device = 0;
   ino_t inode = 0;
   mode_t mode = 0;
+  dev_t special = 0;  // the device a device file stands for (st_rdev); 0 for any other file
 
   bool same_file(const FileIdentity& other) const {
     return device == other.device && inode == other.inode;
   }
   bool is_regular() const;
   bool is_directory() const;
+  /// True for the null device, Linux's character device 1:3 (/dev/null and every other name or
+  /// node of it), which takes every write and keeps nothing: any number of outputs may go there at
+  /// once, and it is none of the files an output must not be. Only that one device: /dev/zero
+  /// (1:5) also takes writes but is a source of bytes, /dev/full (1:7) refuses them, and a terminal
+  /// shows them.
+  bool discards_writes() const;
 };
 
 /// True when a read or write of the file can wait on someone else: anything but a regular file or

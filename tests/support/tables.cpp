@@ -19,6 +19,10 @@ std::string source(std::string_view name) {
   return line + "c        3    64     90     12     20     122   9  16\r\n";
 }
 
+std::string totals() {
+  return "  TOTALS        213  251     172  251    273     33     44     350\r\n";
+}
+
 std::string page_break(std::string line) {
   return line.replace(line.size() - 2, 2, "\f");
 }
@@ -29,8 +33,8 @@ std::string rough_table() {
          std::string(60, '#') + "\r\n" +
          "  global/file     0    0       6   10     10      0      4      14  0  29\r\n" +
          row("zero_rt", "  0") + page_break(row("minus_rt", " -1")) + source("beta") +
-         row("expo_rt", "2E1") + row("big_rt", "999") + row("small_rt", "  3") +
-         "  TOTALS        213  251     172  251    273     33     44     350\r\n" + source("gamma");
+         row("expo_rt", "2E1") + row("big_rt", "999") + row("small_rt", "  3") + totals() +
+         source("gamma");
 }
 
 }  // namespace vorndal

@@ -18,6 +18,10 @@ std::string row(std::string_view name, std::string_view complexity);
 /// A source-file line naming `name` in positions 1..21 (cut to 21 characters), ended by CR LF.
 std::string source(std::string_view name);
 
+/// The stop line ("  TOTALS" at positions 1..8), ended by CR LF: what makes a table whole for the
+/// command line.
+std::string totals();
+
 /// `line` with a form feed in place of its CR LF.
 std::string page_break(std::string line);
 
