@@ -12,6 +12,7 @@ JsonFeed::JsonFeed(ByteStream& bytes)
 JsonFeed::JsonFeed(std::string_view text) : text_(text) {}
 
 bool JsonFeed::refill() {
+  if (at_ != piece_) last_of_pieces_before_ = at_[-1];
   piece_offset_ = taken();
   if (bytes_ != nullptr) {
     const std::size_t got = bytes_->read(buffer_.get(), piece_size);
