@@ -134,6 +134,12 @@ TEST(Baseline, RefusesWhatIsNoSummaryInOneLine) {
       {.what = "a letter straight after a number at the top",
        .text = "5x",
        .diagnostic = "base.json:1:2: text after the summary's end"},
+      {.what = "a number straight after a number at the top, which ends at a leading 0",
+       .text = "07}",
+       .diagnostic = "base.json:1:2: text after the summary's end"},
+      {.what = "text after white space after a number at the top",
+       .text = "-1.5e3 \n x",
+       .diagnostic = "base.json:2:2: text after the summary's end"},
       {.what = "text after the summary before a fault of its shape",
        .text = "{\"version\": 3, \"threshold\": 10, \"rows\": []} {",
        .diagnostic = "base.json:1:45: text after the summary's end"},
@@ -152,15 +158,19 @@ TEST(Baseline, RefusesWhatIsNoSummaryInOneLine) {
        .text = "{\"version\": 2, \"threshold\": 10, \"profile\": [{\"range\": \"1..5\",\n "
                "\"count\": 1, \"range\": \"6..10\"}], \"rows\": []}",
        .diagnostic = "base.json:2:14: duplicate member \"range\""},
-      {.what = "a duplicate among many members, its name long and cut short",
+      {.what = "a duplicate among many members",
        .text = "{\"version\": 2, \"threshold\": 10, \"rows\": []" +
                [] {
                  std::string members;
                  for (int i = 0; i < 40; ++i) members += ", \"m" + std::to_string(i) + "\": 0";
-                 const std::string name = std::string(62, 'x') + "\xc3\xa9\xc3\xa9";
-                 return members + ", \"" + name + "\": 1,\n\"m7\": 1, \"" + name + "\": 2}";
+                 // Among them an object of names of theirs, which are no duplicates.
+                 return members + ", \"inner\": {\"m7\": 0, \"m3\": [{\"m7\": 1}]},\n\"m7\": 1}";
                }(),
        .diagnostic = "base.json:2:1: duplicate member \"m7\""},
+      {.what = "a duplicate of a long name, cut short before a character it would split",
+       .text = "{\"version\": 2, \"threshold\": 10, \"rows\": [],\n \"" + std::string(63, 'x') +
+               "\xc3\xa9\": 1, \"" + std::string(63, 'x') + "\xc3\xa9\": 2}",
+       .diagnostic = "base.json:2:74: duplicate member \"" + std::string(63, 'x') + "...\""},
       {.what = "a number where a list belongs",
        .text = "{\"version\": 2,\n \"threshold\": 10,\n \"rows\": 5}",
        .diagnostic = "base.json:3:10: not a vorndal-filter summary: rows is 5, not an array"},
@@ -417,6 +427,11 @@ TEST(Baseline, AStreamReadsAndPlacesAsTheWholeText) {
                                    ": not a vorndal-filter summary: rows[1400].complexity is a "
                                    "string, not a whole number from -32768 to 32767";
   const std::string cut = good.substr(0, 70000);
+  // A NUL after the document, the last byte the reader takes, across the pieces too.
+  const std::string after = good + "\n" + '\0' + "{}";
+  const std::size_t good_lines = std::count(good.begin(), good.end(), '\n');
+  const std::string placed_after =
+      "base.json:" + std::to_string(good_lines + 2) + ":1: text after the summary's end";
   for (const std::vector<std::size_t>& pieces :
        {std::vector<std::size_t>{}, {1}, {7, 1, 4093}, {65535}}) {
     SCOPED_TRACE(pieces.empty() ? 0 : pieces[0]);
@@ -428,6 +443,7 @@ TEST(Baseline, AStreamReadsAndPlacesAsTheWholeText) {
                            whole.rows.end()));
     for (const auto& [text, diagnostic] :
          {std::pair<const std::string&, std::string>{bad, placed_fault},
+          {after, placed_after},
           {cut, baseline_diagnostic(BadBaseline("", {}))}}) {
       MemoryStream stream(text, pieces);
       try {
@@ -439,7 +455,7 @@ TEST(Baseline, AStreamReadsAndPlacesAsTheWholeText) {
         } catch (const BadBaseline& same) {
           EXPECT_EQ(baseline_diagnostic(failure), baseline_diagnostic(same));
         }
-        if (&text == &bad) {
+        if (&text != &cut) {
           EXPECT_EQ(baseline_diagnostic(failure), diagnostic);
         }
       }
@@ -479,7 +495,8 @@ TEST(Baseline, FaultsAreToldOnceTheWholeTextIsRead) {
        .text = "{\"threshold\": 1, \"threshold\": 1, \"rows\": []} []",
        .diagnostic = "base.json:1:46: text after the summary's end"},
       {.what = "names of one object again in the objects around it, beside it and within it",
-       .text = "{\"threshold\": 1, \"rows\": [" + row_without_ext + "], \"x\": [{\"rows\": "
+       .text = "{\"threshold\": 1, \"rows\": [" + row_without_ext +
+               "], \"x\": [{\"rows\": "
                "{\"rows\": 1, \"x\": 2}}, {\"rows\": 3}]}",
        .diagnostic = ""},
       {.what = "only white space after the summary",

@@ -215,7 +215,6 @@ class SummaryReader {
     // The position counts the bytes taken, the last of which is where the parser stopped.
     const TextPoint stopped = feed_.point_of(position > 0 ? position - 1 : 0);
     if (document_ended_) {
-      // What follows a number at the top was taken with it: then the parser stopped at it.
       not_json_ = text_after(feed_.after_end().value_or(stopped));
     } else {
       not_json_ = Fault{.reason = "not JSON: " + parser_reason(failure.what()), .at = stopped};
@@ -228,14 +227,19 @@ class SummaryReader {
 
   bool top_is_object() const { return top_.kind == Value::Kind::object; }
 
-  // A value has ended: the next one is looked for, or after the document only white space.
-  void next_value() {
+  // A value has ended (a number: `number`): the next one is looked for, or after the document
+  // only white space.
+  void next_value(bool number = false) {
     if (depth_ > 0) {
       feed_.mark();
       return;
     }
     document_ended_ = true;
-    feed_.mark_end();
+    if (number) {
+      feed_.mark_end_after_number();
+    } else {
+      feed_.mark_end();
+    }
   }
 
   static Fault text_after(TextPoint at) {
@@ -258,7 +262,8 @@ class SummaryReader {
 
   bool scalar(Value value, const std::string* text) {
     value.at = feed_.value_start();
-    next_value();
+    next_value(value.kind == Value::Kind::integer || value.kind == Value::Kind::unsigned_integer ||
+               value.kind == Value::Kind::floating);
     if (depth_ == 0) {
       top_ = value;
     } else if (depth_ == 1 && top_is_object()) {

@@ -85,6 +85,9 @@ class JsonFeed {
     looking_ = not_white;
     after_end_ = true;
   }
+  /// The same at the end of a number, the document: the parser has taken the byte after it, if
+  /// any, to see the number end, which is then the first byte after the document.
+  void mark_end_after_number();
   /// Where that byte stands, once taken since `mark_end`; none before.
   std::optional<TextPoint> after_end() const {
     if (!after_end_ || looking_ != 0) return std::nullopt;
@@ -94,8 +97,7 @@ class JsonFeed {
   /// text wherever it stands between two tokens (and so, when the parser has read a document,
   /// for text after it); none otherwise.
   std::optional<TextPoint> nul_taken_last() const {
-    const char last = at_ != piece_ ? at_[-1] : last_of_pieces_before_;
-    if (taken() == 0 || last != '\0') return std::nullopt;
+    if (taken() == 0 || last_taken() != '\0') return std::nullopt;
     return point_of(taken() - 1);
   }
   /// Where the byte at `offset` stands, for one of the last two bytes taken or the offset just
@@ -132,6 +134,8 @@ class JsonFeed {
     }
     return kinds;
   }();
+  // The last byte taken, once one has been.
+  char last_taken() const { return at_ != piece_ ? at_[-1] : last_of_pieces_before_; }
   // The bytes taken so far.
   std::uint64_t taken() const { return piece_offset_ + static_cast<std::uint64_t>(at_ - piece_); }
 
@@ -146,6 +150,7 @@ class JsonFeed {
   std::uint64_t line_ = 1;
   std::uint64_t line_start_ = 0;  // the offset of the line's first byte
   std::uint64_t previous_line_start_ = 0;
+  bool exhausted_ = false;               // a byte was asked for past the last
   std::uint8_t looking_ = begins_value;  // the kind of byte looked for; 0: none
   bool after_end_ = false;
   TextPoint value_start_{};
