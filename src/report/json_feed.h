@@ -85,10 +85,11 @@ class JsonFeed {
     looking_ = not_white;
     after_end_ = true;
   }
-  /// The same at the end of a number, the document: the parser has taken the byte after it, if
-  /// any, to see the number end, which is then the first byte after the document.
+  /// The same where the document is a number: the parser has taken the byte after it, if any, to
+  /// see the number end, which is then the first byte after the document that it looks at.
   void mark_end_after_number();
-  /// Where that byte stands, once taken since `mark_end`; none before.
+  /// Where that byte stands, once taken since `mark_end` (or looked at by
+  /// `mark_end_after_number`); none before.
   std::optional<TextPoint> after_end() const {
     if (!after_end_ || looking_ != 0) return std::nullopt;
     return value_start_;
