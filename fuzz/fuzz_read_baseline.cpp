@@ -1,7 +1,8 @@
 // The baseline reader on any bytes: it either reads a baseline, which compared with its own rows
 // is the same throughout, or refuses with a BadBaseline whose place lies in the text: for a text
-// that is not JSON anywhere up to its end, for a field of the wrong shape at the first byte of a
-// value.
+// that is not JSON anywhere up to its end, for text after the document at a byte that is not
+// white space and before which the text is one document, for a member name met twice at the
+// name, for a field of the wrong shape at the first byte of a value.
 
 #include <cstddef>
 #include <cstdint>
@@ -48,6 +49,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       return 0;
     }
     const std::size_t at = offset_of(text, failure.place().line, failure.column());
+    if (failure.reason() == "text after the summary's end") {
+      // At a byte after a document and white space: the text up to it holds no fault of its own.
+      if (at >= text.size() || std::string_view(" \t\n\r").find(text[at]) != std::string::npos) {
+        std::abort();
+      }
+      try {
+        vorndal::read_baseline(text.substr(0, at), "base.json");
+      } catch (const vorndal::BadBaseline& before) {
+        if (before.reason().starts_with("not JSON: ") ||
+            before.reason().starts_with("text after")) {
+          std::abort();
+        }
+      }
+      return 0;
+    }
+    if (failure.reason().starts_with("duplicate member ") &&
+        (at >= text.size() || text[at] != '"')) {
+      std::abort();  // at the name met again
+    }
     if (!not_json && (at >= text.size() || !begins_a_value(text[at]))) std::abort();
     return 0;
   }

@@ -115,9 +115,8 @@ TEST(Baseline, ReadsTheLanguageWhenItNamesOne) {
       {.members = R"("language": "ada")", .language = std::nullopt},
       {.members = R"("language": "Pascal")", .language = std::nullopt},
       {.members = R"("language": ["Ada"])", .language = std::nullopt},
-      {.members = R"("language": "Ada", "language": null)", .language = std::nullopt},
-      {.members = R"("language": 1, "language": "Ada")", .language = SourceLanguage::ada},
       {.members = R"("tool": {"language": "Ada"})", .language = std::nullopt},
+      {.members = R"("language": "Ada", "rows2": 1)", .language = SourceLanguage::ada},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.members);
@@ -144,10 +143,59 @@ TEST(Baseline, RefusesWhatIsNoSummaryInOneLine) {
        .text = "",
        .diagnostic = "base.json:1:1: not JSON: syntax error while parsing value - unexpected end "
                      "of input; expected '[', '{', or a literal"},
-      {.what = "a text after the object",
+      {.what = "a second document after the summary",
        .text = "{\"version\": 2, \"threshold\": 10, \"rows\": []}\n{}",
-       .diagnostic = "base.json:2:1: not JSON: syntax error while parsing value - unexpected '{'; "
-                     "expected end of input"},
+       .diagnostic = "base.json:2:1: text after the summary's end"},
+      {.what = "other text after the summary, from its first byte that is not white space",
+       .text = "{\"version\": 2, \"threshold\": 10, \"rows\": []}\n\r\n \t, garbage",
+       .diagnostic = "base.json:3:3: text after the summary's end"},
+      {.what = "a NUL and text after the summary",
+       .text = std::string("{\"version\": 2, \"threshold\": 10, \"rows\": []}\n ") + '\0' +
+               "{\"version\": 3}",
+       .diagnostic = "base.json:2:2: text after the summary's end"},
+      {.what = "a NUL straight after a number at the top, taken with it",
+       .text = std::string("5") + '\0',
+       .diagnostic = "base.json:1:2: text after the summary's end"},
+      {.what = "a letter straight after a number at the top",
+       .text = "5x",
+       .diagnostic = "base.json:1:2: text after the summary's end"},
+      {.what = "a number straight after a number at the top, which ends at a leading 0",
+       .text = "07}",
+       .diagnostic = "base.json:1:2: text after the summary's end"},
+      {.what = "text after white space after a number at the top",
+       .text = "-1.5e3 \n x",
+       .diagnostic = "base.json:2:2: text after the summary's end"},
+      {.what = "text after the summary before a fault of its shape",
+       .text = "{\"version\": 3, \"threshold\": 10, \"rows\": []} {",
+       .diagnostic = "base.json:1:45: text after the summary's end"},
+      {.what = "a NUL inside the summary is where the parser finds its end",
+       .text = std::string("{\"version\": 2, ") + '\0' + "\"threshold\": 10, \"rows\": []}",
+       .diagnostic = "base.json:1:16: not JSON: syntax error while parsing object key - unexpected "
+                     "end of input; expected string literal"},
+      {.what = "a duplicate version, before the fault of either",
+       .text = "{\"version\":3,\"version\":2,\"threshold\":10,\"rows\":[]}",
+       .diagnostic = "base.json:1:14: duplicate member \"version\""},
+      {.what = "a duplicate in an object no member is read of, and a name spelled with escapes",
+       .text = "{\"version\": 2, \"threshold\": 10, \"tool\": {\"a\\\"\\n\": [{}], "
+               "\"a\\u0022\\u000a\": 1}, \"rows\": []}",
+       .diagnostic = "base.json:1:57: duplicate member \"a\\\"\\n\""},
+      {.what = "a duplicate in a profile entry",
+       .text = "{\"version\": 2, \"threshold\": 10, \"profile\": [{\"range\": \"1..5\",\n "
+               "\"count\": 1, \"range\": \"6..10\"}], \"rows\": []}",
+       .diagnostic = "base.json:2:14: duplicate member \"range\""},
+      {.what = "a duplicate among many members",
+       .text = "{\"version\": 2, \"threshold\": 10, \"rows\": []" +
+               [] {
+                 std::string members;
+                 for (int i = 0; i < 40; ++i) members += ", \"m" + std::to_string(i) + "\": 0";
+                 // Among them an object of names of theirs, which are no duplicates.
+                 return members + ", \"inner\": {\"m7\": 0, \"m3\": [{\"m7\": 1}]},\n\"m7\": 1}";
+               }(),
+       .diagnostic = "base.json:2:1: duplicate member \"m7\""},
+      {.what = "a duplicate of a long name, cut short before a character it would split",
+       .text = "{\"version\": 2, \"threshold\": 10, \"rows\": [],\n \"" + std::string(63, 'x') +
+               "\xc3\xa9\": 1, \"" + std::string(63, 'x') + "\xc3\xa9\": 2}",
+       .diagnostic = "base.json:2:74: duplicate member \"" + std::string(63, 'x') + "...\""},
       {.what = "a number where a list belongs",
        .text = "{\"version\": 2,\n \"threshold\": 10,\n \"rows\": 5}",
        .diagnostic = "base.json:3:10: not a vorndal-filter summary: rows is 5, not an array"},
@@ -179,11 +227,16 @@ TEST(Baseline, RefusesWhatIsNoSummaryInOneLine) {
        .text = "{\"version\": 2, \"threshold\": -1, \"rows\": []}",
        .diagnostic = "base.json:1:29: not a vorndal-filter summary: threshold is -1, not a whole "
                      "number from 0 to 32767"},
-      {.what = "a row's complexity in quotes, the later of two members of that name",
+      {.what = "a row's complexity twice, the second in quotes",
        .text = "{\"version\": 2, \"threshold\": 10, \"rows\": [\n" + good_row + ",\n" +
                "{\"line\": 7, \"file\": \"parser\", \"ext\": \"c\", \"routine\": \"x\", "
                "\"complexity\": 3, \"complexity\": \"14\"}]}",
-       .diagnostic = "base.json:3:90: not a vorndal-filter summary: rows[1].complexity is a "
+       .diagnostic = "base.json:3:76: duplicate member \"complexity\""},
+      {.what = "a row's complexity in quotes",
+       .text = "{\"version\": 2, \"threshold\": 10, \"rows\": [\n" + good_row + ",\n" +
+               "{\"line\": 7, \"file\": \"parser\", \"ext\": \"c\", \"routine\": \"x\", "
+               "\"complexity\": \"14\"}]}",
+       .diagnostic = "base.json:3:73: not a vorndal-filter summary: rows[1].complexity is a "
                      "string, not a whole number from -32768 to 32767"},
       {.what = "a complexity past the tool's numbers",
        .text = "{\"version\": 2, \"threshold\": 10, \"rows\": [{\"line\": 6, \"file\": null, "
@@ -399,6 +452,11 @@ TEST(Baseline, AStreamReadsAndPlacesAsTheWholeText) {
                                    ": not a vorndal-filter summary: rows[1400].complexity is a "
                                    "string, not a whole number from -32768 to 32767";
   const std::string cut = good.substr(0, 70000);
+  // A NUL after the document, the last byte the reader takes, across the pieces too.
+  const std::string after = good + "\n" + '\0' + "{}";
+  const std::size_t good_lines = std::count(good.begin(), good.end(), '\n');
+  const std::string placed_after =
+      "base.json:" + std::to_string(good_lines + 2) + ":1: text after the summary's end";
   for (const std::vector<std::size_t>& pieces :
        {std::vector<std::size_t>{}, {1}, {7, 1, 4093}, {65535}}) {
     SCOPED_TRACE(pieces.empty() ? 0 : pieces[0]);
@@ -410,6 +468,7 @@ TEST(Baseline, AStreamReadsAndPlacesAsTheWholeText) {
                            whole.rows.end()));
     for (const auto& [text, diagnostic] :
          {std::pair<const std::string&, std::string>{bad, placed_fault},
+          {after, placed_after},
           {cut, baseline_diagnostic(BadBaseline("", {}))}}) {
       MemoryStream stream(text, pieces);
       try {
@@ -421,7 +480,7 @@ TEST(Baseline, AStreamReadsAndPlacesAsTheWholeText) {
         } catch (const BadBaseline& same) {
           EXPECT_EQ(baseline_diagnostic(failure), baseline_diagnostic(same));
         }
-        if (&text == &bad) {
+        if (&text != &cut) {
           EXPECT_EQ(baseline_diagnostic(failure), diagnostic);
         }
       }
@@ -450,8 +509,23 @@ TEST(Baseline, FaultsAreToldOnceTheWholeTextIsRead) {
       {.what = "no version after the rows, which then need none",
        .text = "{\"rows\": [" + row_without_ext + "], \"threshold\": 1}",
        .diagnostic = ""},
-      {.what = "the later of two lists of rows",
+      {.what = "two lists of rows",
        .text = "{\"threshold\": 1, \"rows\": [5], \"rows\": [" + row_without_ext + "]}",
+       .diagnostic = "base.json:1:31: duplicate member \"rows\""},
+      {.what = "a duplicate in a text cut short",
+       .text = "{\"threshold\": 1, \"threshold\": 1, \"rows\": [",
+       .diagnostic = "base.json:1:43: not JSON: syntax error while parsing value - unexpected end "
+                     "of input; expected '[', '{', or a literal"},
+      {.what = "a duplicate and text after the summary",
+       .text = "{\"threshold\": 1, \"threshold\": 1, \"rows\": []} []",
+       .diagnostic = "base.json:1:46: text after the summary's end"},
+      {.what = "names of one object again in the objects around it, beside it and within it",
+       .text = "{\"threshold\": 1, \"rows\": [" + row_without_ext +
+               "], \"x\": [{\"rows\": "
+               "{\"rows\": 1, \"x\": 2}}, {\"rows\": 3}]}",
+       .diagnostic = ""},
+      {.what = "only white space after the summary",
+       .text = "{\"threshold\": 1, \"rows\": [" + row_without_ext + "]}\n \t\r\n\n",
        .diagnostic = ""},
       {.what = "a bad version before a missing threshold",
        .text = "{\"rows\": [], \"version\": 1}",

@@ -226,6 +226,11 @@ TEST(CommandLine, DiagnosticsNameTheFileAndLine) {
        .files = {{"B.JSON", "{\"version\": 2, \"threshold\": 10,\n \"rows\": 4}\n"}},
        .arguments = {"--baseline=B.JSON", "-t", "10", "-o", "R.RPT", "T.TBL"},
        .errors = "B.JSON:2:10: not a vorndal-filter summary: rows is 4, not an array"},
+      {.what = "a baseline followed by a NUL and a second summary",
+       .files = {{"B.JSON", std::string("{\"version\": 2, \"threshold\": 10, \"rows\": []}\n") +
+                                '\0' + "{\"version\": 2, \"threshold\": 10, \"rows\": []}\n"}},
+       .arguments = {"--baseline=B.JSON", "-t", "10", "-o", "R.RPT", "T.TBL"},
+       .errors = "B.JSON:2:1: text after the summary's end"},
       {.what = "a baseline of a newer version",
        .files = {{"B.JSON", "{\"version\": 3, \"threshold\": 10, \"rows\": []}\n"}},
        .arguments = {"--baseline=B.JSON", "-t", "10", "-o", "R.RPT", "T.TBL"},

@@ -8,6 +8,7 @@
 
 #include "report/baseline_values.h"
 #include "report/json_feed.h"
+#include "report/member_names.h"
 #include "report/summary_document.h"
 #include "report/summary_fields.h"
 
@@ -50,6 +51,21 @@ std::string parser_reason(std::string_view what) {
   return std::string(what);
 }
 
+// A member's name as a diagnostic quotes it: in JSON's quotes and escapes, a long one cut short.
+std::string quoted_name(std::string_view name) {
+  constexpr std::size_t longest = 64;
+  std::string shown(name.substr(0, longest));
+  if (name.size() > longest) {
+    // Cut before a character that the cut would split (the parser has checked the UTF-8).
+    while (!shown.empty() && (static_cast<unsigned char>(name[shown.size()]) & 0xC0) == 0x80) {
+      shown.pop_back();
+    }
+  }
+  std::string text = json(shown).dump(-1, ' ', false, json::error_handler_t::replace);
+  if (name.size() > longest) text.insert(text.size() - 1, "...");
+  return text;
+}
+
 // Follows the parser's events through the summary, keeping the members it reads and the rows as
 // they pass, and the first fault of the rows under either version (whose member may come last).
 class SummaryReader {
@@ -57,8 +73,13 @@ class SummaryReader {
   SummaryReader(JsonFeed& feed, std::string_view file) : feed_(feed), file_(file) {}
 
   Baseline read() {
-    json::sax_parse(feed_.begin(), feed_.end(), this);
+    // The parser takes a NUL between two tokens for the text's end: after a document, it is text
+    // after the document, which the parser has not seen.
+    if (json::sax_parse(feed_.begin(), feed_.end(), this) && !not_json_) {
+      if (const std::optional<TextPoint> nul = feed_.nul_taken_last()) not_json_ = text_after(*nul);
+    }
     if (not_json_) refuse(*not_json_);
+    if (duplicate_) refuse(*duplicate_);
     if (top_.kind != Value::Kind::object) refuse(*wrong_kind("the summary", top_, "an object"));
     baseline_.file = file_;
     if (version_.present()) {
@@ -117,6 +138,7 @@ class SummaryReader {
 
   bool start_object(std::size_t) {
     const Value value = arrived(Value::Kind::object);
+    names_.open();
     if (depth_ == 0) {
       top_ = value;
     } else if (depth_ == 1 && top_is_object()) {
@@ -150,22 +172,37 @@ class SummaryReader {
     ++depth_;
     return true;
   }
+  // A member read is known again by its value, already there; every other name is looked up
+  // among its object's others.
   bool key(std::string& name) {
-    feed_.mark();
+    bool again = false;
     if (depth_ == 1) {
       top_member_ = name == field::version     ? TopMember::version
                     : name == field::threshold ? TopMember::threshold
                     : name == field::rows      ? TopMember::rows
                     : name == field::language  ? TopMember::language
                                                : TopMember::other;
+      // The language is kept as what it names, not as a value: its name is looked up as others'.
+      again = top_member_ == TopMember::other || top_member_ == TopMember::language
+                  ? !names_.add(name)
+                  : top_value().present();
     } else if (depth_ == 3 && in_row_) {
       row_member_ = RowFields::member_of(name);
+      again = row_member_ == RowFields::other ? !names_.add(name) : row_fields_.has(row_member_);
+    } else {
+      again = !names_.add(name);
     }
+    if (again && !duplicate_) {
+      duplicate_ =
+          Fault{.reason = "duplicate member " + quoted_name(name), .at = feed_.value_start()};
+    }
+    feed_.mark();
     return true;
   }
   bool end_object() {
-    feed_.mark();
+    names_.close();
     --depth_;
+    next_value();
     if (depth_ == 2 && in_row_) {
       in_row_ = false;
       row_ended();
@@ -173,15 +210,19 @@ class SummaryReader {
     return true;
   }
   bool end_array() {
-    feed_.mark();
     --depth_;
+    next_value();
     if (depth_ == 1) in_rows_ = false;
     return true;
   }
   bool parse_error(std::size_t position, const std::string&, const json::exception& failure) {
     // The position counts the bytes taken, the last of which is where the parser stopped.
-    not_json_ = Fault{.reason = "not JSON: " + parser_reason(failure.what()),
-                      .at = feed_.point_of(position > 0 ? position - 1 : 0)};
+    const TextPoint stopped = feed_.point_of(position > 0 ? position - 1 : 0);
+    if (document_ended_) {
+      not_json_ = text_after(feed_.after_end().value_or(stopped));
+    } else {
+      not_json_ = Fault{.reason = "not JSON: " + parser_reason(failure.what()), .at = stopped};
+    }
     return false;
   }
 
@@ -189,6 +230,25 @@ class SummaryReader {
   enum class TopMember { version, threshold, rows, language, other };
 
   bool top_is_object() const { return top_.kind == Value::Kind::object; }
+
+  // A value has ended (a number: `number`): the next one is looked for, or after the document
+  // only white space.
+  void next_value(bool number = false) {
+    if (depth_ > 0) {
+      feed_.mark();
+      return;
+    }
+    document_ended_ = true;
+    if (number) {
+      feed_.mark_end_after_number();
+    } else {
+      feed_.mark_end();
+    }
+  }
+
+  static Fault text_after(TextPoint at) {
+    return {.reason = "text after the summary's end", .at = at};
+  }
 
   // Whether a scalar is one no member read is made of (most of them: the rows' "columns"), which
   // is then passed over at once.
@@ -206,7 +266,8 @@ class SummaryReader {
 
   bool scalar(Value value, const std::string* text) {
     value.at = feed_.value_start();
-    feed_.mark();
+    next_value(value.kind == Value::Kind::integer || value.kind == Value::Kind::unsigned_integer ||
+               value.kind == Value::Kind::floating);
     if (depth_ == 0) {
       top_ = value;
     } else if (depth_ == 1 && top_is_object()) {
@@ -228,6 +289,13 @@ class SummaryReader {
     return true;
   }
 
+  // The value of the top member named last, of those read.
+  const Value& top_value() const {
+    return top_member_ == TopMember::version     ? version_
+           : top_member_ == TopMember::threshold ? threshold_
+                                                 : rows_;
+  }
+
   void member(const Value& value) {
     switch (top_member_) {
       case TopMember::version:
@@ -241,7 +309,7 @@ class SummaryReader {
         in_rows_ = false;
         break;
       case TopMember::language:
-        // The later of two members counts: one that names no language leaves it unknown.
+        // A member that is no string names no language: it stays unknown.
         baseline_.language = std::nullopt;
         break;
       case TopMember::other:
@@ -291,8 +359,11 @@ class SummaryReader {
   JsonFeed& feed_;
   std::string_view file_;
   Baseline baseline_{};
-  std::optional<Fault> not_json_{};
-  std::size_t depth_ = 0;  // the containers open
+  std::optional<Fault> not_json_{};  // or text after the document
+  bool document_ended_ = false;
+  MemberNames names_{};
+  std::optional<Fault> duplicate_{};  // the first member of a name met before in its object
+  std::size_t depth_ = 0;             // the containers open
   Value top_{};
   TopMember top_member_ = TopMember::other;
   Value version_{};

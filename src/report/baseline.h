@@ -68,14 +68,18 @@ struct Baseline {
 /// leaves the language unknown, since a run needs it only to warn), "threshold" (a whole number
 /// 0..32767) and "rows", a list of objects with "file" (a string or null), "ext" (a string or null;
 /// required from version 2 on), "routine" (a string), "complexity" (a whole number -32768..32767)
-/// and "line" (a whole number 0 or more). Every other field is left unread; of two members of one
-/// name, the later counts. Throws BadBaseline for text that is not JSON (placed at the byte where
-/// the parser stopped, which is the first byte for a text that does not begin as JSON, so that a
-/// file of something else is refused at once), for a field that is missing or of the wrong kind
-/// (placed at the value, or the object that lacks it, and named as in "rows[2].complexity"; a field
-/// missing from the top level is placed at no line), and for a version other than 2. A text that is
-/// not JSON is refused as such before any fault of its shape. Throws what `bytes` throws
-/// (ReadError, Interrupted), and std::bad_alloc when the rows do not fit in memory.
+/// and "line" (a whole number 0 or more). Every other field is left unread. Throws BadBaseline for
+/// text that is not JSON (placed at the byte where the parser stopped, which is the first byte for
+/// a text that does not begin as JSON, so that a file of something else is refused at once), for
+/// anything but white space after the document ("text after the summary's end", placed at its
+/// first byte, which may be a NUL: the text is read no further), for a member name met twice in
+/// one object, in any object of the text ("duplicate member \"version\"", placed at the second
+/// occurrence's name), for a field that is missing or of the wrong kind (placed at the value, or
+/// the object that lacks it, and named as in "rows[2].complexity"; a field missing from the top
+/// level is placed at no line), and for a version other than 2. Of these, the text's faults are
+/// told first: not JSON or text after the document, then the first member met twice, then any
+/// fault of the summary's shape. Throws what `bytes` throws (ReadError, Interrupted), and
+/// std::bad_alloc when the rows do not fit in memory.
 Baseline read_baseline(ByteStream& bytes, std::string_view file);
 
 /// The same for the summary `text`, held in memory.

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -104,18 +105,23 @@ inline std::string range_of(std::int64_t lowest, std::int64_t highest) {
              : "from " + std::to_string(lowest) + " to " + std::to_string(highest);
 }
 
-// One object of "rows" as its members arrive: the later of two of one name counts.
+// One object of "rows" as its members arrive (a name met twice is the reader's to refuse).
 class RowFields {
+  // Whether `key` is `name`: a comparison of a few bytes where `name` is known, as it is here.
+  static bool is(std::string_view key, std::string_view name) {
+    return key.size() == name.size() && std::memcmp(key.data(), name.data(), name.size()) == 0;
+  }
+
  public:
   enum Member { file, ext, routine, complexity, line, other };
 
   static Member member_of(std::string_view key) {
     if (key.size() < field::ext.size() || key.size() > field::complexity.size()) return other;
-    if (key == field::file) return file;
-    if (key == field::ext) return ext;
-    if (key == field::routine) return routine;
-    if (key == field::complexity) return complexity;
-    if (key == field::line) return line;
+    if (is(key, field::file)) return file;
+    if (is(key, field::ext)) return ext;
+    if (is(key, field::routine)) return routine;
+    if (is(key, field::complexity)) return complexity;
+    if (is(key, field::line)) return line;
     return other;
   }
 
@@ -124,6 +130,8 @@ class RowFields {
     at_ = at;
     values_.fill(Value{});
   }
+  // Whether the row has had a value of `member` (not `other`).
+  bool has(Member member) const { return values_[member].present(); }
   void set(Member member, const Value& value) {
     if (member != other) values_[member] = value;
   }

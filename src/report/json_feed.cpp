@@ -12,21 +12,35 @@ JsonFeed::JsonFeed(ByteStream& bytes)
 JsonFeed::JsonFeed(std::string_view text) : text_(text) {}
 
 bool JsonFeed::refill() {
+  if (at_ != piece_) last_of_pieces_before_ = at_[-1];
   piece_offset_ = taken();
   if (bytes_ != nullptr) {
     const std::size_t got = bytes_->read(buffer_.get(), piece_size);
     piece_ = buffer_.get();
     at_ = piece_;
     limit_ = piece_ + got;
+    exhausted_ = got == 0;
     return got > 0;
   }
-  if (piece_offset_ >= text_.size()) return false;
+  if (piece_offset_ >= text_.size()) {
+    exhausted_ = true;
+    return false;
+  }
   if (piece_offset_ > 0) check_interrupt();
   const std::size_t size = std::min(piece_size, text_.size() - piece_offset_);
   piece_ = text_.data() + piece_offset_;
   at_ = piece_;
   limit_ = piece_ + size;
   return true;
+}
+
+void JsonFeed::mark_end_after_number() {
+  mark_end();
+  if (exhausted_ || taken() == 0) return;
+  if ((byte_kinds[static_cast<unsigned char>(last_taken())] & not_white) != 0) {
+    looking_ = 0;
+    value_start_ = point_of(taken() - 1);
+  }
 }
 
 TextPoint JsonFeed::point_of(std::uint64_t offset) const {

@@ -4,10 +4,12 @@
 // can place a value, or the byte the parser stopped at, by line and column without holding the
 // text.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "text/byte_stream.h"
@@ -26,7 +28,8 @@ struct TextPoint {
 /// it tells its event; between two tokens that make events stand only blanks, ':' and ','. So the
 /// value of an event begins at the first other byte taken after the event before it, which
 /// `value_start` gives once `mark` has been called at each event. Bytes from 0x80 up never begin
-/// a value (a byte order mark is passed over this way).
+/// a value (a byte order mark is passed over this way). After the text's document, `mark_end`
+/// looks for the first byte that is not white space instead, which `after_end` then gives.
 class JsonFeed {
  public:
   /// Bytes are read in pieces of this size.
@@ -73,9 +76,31 @@ class JsonFeed {
   iterator end() { return iterator(); }
 
   /// Starts looking for the next value's first byte (at each event of the parser).
-  void mark() { pending_ = true; }
+  void mark() { looking_ = begins_value; }
   /// Where the value of the latest event began (see above); the text's start before any.
   TextPoint value_start() const { return value_start_; }
+  /// Starts looking for the first byte after the document's end that is not white space (space,
+  /// tab, line feed, carriage return), at the event that ends the document.
+  void mark_end() {
+    looking_ = not_white;
+    after_end_ = true;
+  }
+  /// The same where the document is a number: the parser has taken the byte after it, if any, to
+  /// see the number end, which is then the first byte after the document that it looks at.
+  void mark_end_after_number();
+  /// Where that byte stands, once taken since `mark_end` (or looked at by
+  /// `mark_end_after_number`); none before.
+  std::optional<TextPoint> after_end() const {
+    if (!after_end_ || looking_ != 0) return std::nullopt;
+    return value_start_;
+  }
+  /// Where the last byte taken stands when it is a NUL, which the parser takes for the end of the
+  /// text wherever it stands between two tokens (and so, when the parser has read a document,
+  /// for text after it); none otherwise.
+  std::optional<TextPoint> nul_taken_last() const {
+    if (taken() == 0 || last_taken() != '\0') return std::nullopt;
+    return point_of(taken() - 1);
+  }
   /// Where the byte at `offset` stands, for one of the last two bytes taken or the offset just
   /// past them: the parser's count of bytes when it stops lies there, since it puts back at most
   /// one byte. An offset further on is taken as the one just past them.
@@ -91,16 +116,27 @@ class JsonFeed {
       previous_line_start_ = line_start_;
       line_start_ = taken();
     }
-    if (pending_ && !is_between_tokens(c)) {
-      pending_ = false;
+    if (looking_ != 0 && (byte_kinds[static_cast<unsigned char>(c)] & looking_) != 0) {
+      looking_ = 0;
       const std::uint64_t at = taken() - 1;
       value_start_ = {.line = line_, .column = at - line_start_ + 1};
     }
   }
-  static bool is_between_tokens(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ':' || c == ',' ||
-           static_cast<unsigned char>(c) >= 0x80;
-  }
+  // What a byte may be, as bits of `byte_kinds`: not white space (space, tab, line feed, carriage
+  // return); and besides not ':', ',' nor from 0x80 up, so that it begins a value.
+  static constexpr std::uint8_t not_white = 1;
+  static constexpr std::uint8_t begins_value = 2;
+  static constexpr std::array<std::uint8_t, 256> byte_kinds = [] {
+    std::array<std::uint8_t, 256> kinds{};
+    for (std::size_t c = 0; c < kinds.size(); ++c) {
+      const bool white = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+      const bool between = white || c == ':' || c == ',' || c >= 0x80;
+      kinds[c] = static_cast<std::uint8_t>((white ? 0 : not_white) | (between ? 0 : begins_value));
+    }
+    return kinds;
+  }();
+  // The last byte taken, once one has been.
+  char last_taken() const { return at_ != piece_ ? at_[-1] : last_of_pieces_before_; }
   // The bytes taken so far.
   std::uint64_t taken() const { return piece_offset_ + static_cast<std::uint64_t>(at_ - piece_); }
 
@@ -111,10 +147,13 @@ class JsonFeed {
   const char* at_ = nullptr;
   const char* limit_ = nullptr;
   std::uint64_t piece_offset_ = 0;  // the bytes before the piece
+  char last_of_pieces_before_ = 0;  // the last byte of those
   std::uint64_t line_ = 1;
   std::uint64_t line_start_ = 0;  // the offset of the line's first byte
   std::uint64_t previous_line_start_ = 0;
-  bool pending_ = true;
+  bool exhausted_ = false;               // a byte was asked for past the last
+  std::uint8_t looking_ = begins_value;  // the kind of byte looked for; 0: none
+  bool after_end_ = false;
   TextPoint value_start_{};
 };
 
