@@ -1,6 +1,7 @@
 #include "tool_runner.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -116,6 +117,10 @@ ChildPlan plan_child(const ScratchDir& dir, const ScratchDir& io, const Invocati
         ::sigprocmask(SIG_BLOCK, &interrupt, nullptr) != 0 || ::raise(SIGINT) != 0) {
       ::_exit(127);
     }
+  }
+  if (invocation.user && (::setgroups(0, nullptr) != 0 || ::setgid(*invocation.user) != 0 ||
+                          ::setuid(*invocation.user) != 0)) {
+    ::_exit(127);
   }
   ::execve(VORNDAL_TOOL, plan.argv.data(), plan.envp.data());
   ::_exit(127);

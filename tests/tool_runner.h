@@ -68,6 +68,9 @@ struct Invocation {
   std::vector<int> ignored_signals = {};
   /// Variables added to its environment ("NAME=value").
   std::vector<std::string> environment = {};
+  /// When set, the tool runs as this user, with the group of the same number and no other groups,
+  /// as `setpriv --reuid=N --regid=N --clear-groups` starts it: for a test run as root.
+  std::optional<unsigned> user = std::nullopt;
 };
 
 struct RunResult {

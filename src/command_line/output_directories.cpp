@@ -208,15 +208,18 @@ int OutputDirectories::descriptor(std::size_t index) const {
   return directories_[static_cast<std::size_t>(of_target_[index])].file.fd();
 }
 
-std::string OutputDirectories::sync() const {
+std::string OutputDirectories::sync_and_close() {
   std::string failed;
-  for (const Directory& directory : directories_) {
-    if (::fsync(directory.file.fd()) != 0) {
-      failed +=
-          (failed.empty() ? "" : "; ") +
-          cannot("sync the directory " + quoted(directory.path) + " of " + directory.description,
-                 errno);
-    }
+  for (Directory& directory : directories_) {
+    const auto note = [&](const std::string& action, int error_number) {
+      failed += (failed.empty() ? "" : "; ") +
+                cannot(action + " the directory " + quoted(directory.path) + " of " +
+                           directory.description,
+                       error_number);
+    };
+    if (::fsync(directory.file.fd()) != 0) note("sync", errno);
+    // Closed here, so that a failure is told; after EINTR the descriptor is closed all the same.
+    if (::close(directory.file.release()) != 0 && errno != EINTR) note("close", errno);
   }
   return failed;
 }

@@ -44,10 +44,10 @@ class OutputDirectories {
   /// none (an output written through a descriptor or directly, or a directory not found).
   int descriptor(std::size_t index) const;
 
-  /// Syncs every directory held, so that the renames in them are on disk. Returns what failed,
-  /// one "cannot sync the directory 'D' of report 'R': REASON" per directory ("; " between them),
-  /// or nothing.
-  std::string sync() const;
+  /// Syncs every directory held, so that the renames in it are on disk, and closes it, which
+  /// releases its lock. Returns what failed, one "cannot sync the directory 'D' of report 'R':
+  /// REASON" (or "cannot close ...") each ("; " between them), or nothing.
+  std::string sync_and_close();
 
  private:
   struct Directory {

@@ -150,7 +150,7 @@ void OutputFiles::put_in_place() {
 
   const std::string left = drop_kept(0);
   // Every output is in place; the renames are on disk once their directories are.
-  if (const std::string unsynced = directories_.sync(); !unsynced.empty()) {
+  if (const std::string unsynced = directories_.sync_and_close(); !unsynced.empty()) {
     throw Refusal(unsynced + " (every output is in place)" + left);
   }
   if (!left.empty()) {
