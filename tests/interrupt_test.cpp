@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -306,6 +307,42 @@ TEST(Interrupt, ReportPipeThatIsNotRead) {
   EXPECT_EQ(result->status, 1);
   EXPECT_EQ(result->console, transcript(4, false));
   EXPECT_EQ(result->errors, "");
+}
+
+// Another run holds the lock of the report's directory: the tool waits for it, says so once after
+// a second, and an interrupt ends the wait, leaving the earlier report and no temporary file; once
+// the lock is released, a waiting run goes on and writes the report.
+TEST(Interrupt, WaitingForAnotherRunsLock) {
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP, 0}) {
+    SCOPED_TRACE(sig);
+    ScratchDir dir;
+    dir.put("EXAMPLE.TBL", fixture("EXAMPLE.TBL"));
+    dir.put("R.RPT", "earlier\n");
+    File other_run(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(other_run.is_open());
+    ASSERT_EQ(::flock(other_run.fd(), LOCK_EX), 0);
+    StartedTool tool(dir, {.arguments = {"-t10", "-o", "R.RPT", "EXAMPLE.TBL"}});
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_FALSE(tool.finish(0ms).has_value()) << "the tool waits for the lock";
+    const std::map<std::string, std::string> before = dir.files();
+    EXPECT_EQ(before.size(), 2u) << "nothing is made while the tool waits";
+    if (sig != 0) {
+      tool.send(sig);
+    } else {
+      other_run.close();
+    }
+    const std::optional<RunResult> result = tool.finish(10s);
+    ASSERT_TRUE(result.has_value()) << "the run ends";
+    EXPECT_EQ(result->errors, "vorndal-filter: waiting for another run writing 'R.RPT'\n");
+    if (sig != 0) {
+      EXPECT_EQ(result->signal, sig);
+      EXPECT_EQ(dir.files(), before);
+    } else {
+      EXPECT_EQ(result->status, 0);
+      EXPECT_EQ(dir.get("R.RPT"), fixture("EXAMPLE.RPT"));
+      EXPECT_EQ(dir.files().size(), 2u);
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
@@ -177,6 +178,10 @@ ChildPlan plan_child(const ScratchDir& dir, const ScratchDir& io, const Invocati
         ::sigprocmask(SIG_BLOCK, &interrupt, nullptr) != 0 || ::raise(SIGINT) != 0) {
       ::_exit(127);
     }
+  }
+  if (invocation.user && (::setgroups(0, nullptr) != 0 || ::setgid(*invocation.user) != 0 ||
+                          ::setuid(*invocation.user) != 0)) {
+    ::_exit(127);
   }
   ::execve(plan.program.c_str(), plan.argv.data(), plan.envp.data());
   ::_exit(127);

@@ -80,6 +80,9 @@ struct Invocation {
   /// When set, this program is started in place of the tool (with the same `arguments` after the
   /// name `vorndal-filter`), for the tests of the runner itself.
   std::string program = "";
+  /// When set, the tool runs as this user, with the group of the same number and no other groups,
+  /// as `setpriv --reuid=N --regid=N --clear-groups` starts it: for a test run as root.
+  std::optional<unsigned> user = std::nullopt;
 };
 
 struct RunResult {

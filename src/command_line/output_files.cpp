@@ -12,24 +12,27 @@ namespace vorndal {
 
 namespace {
 
-// Removes `path`, trying again after a failure, as a removal that fails once may not fail twice.
-// Returns 0 once it is gone (also when someone else removed it), else the last try's errno.
-int remove_path(const std::string& path) {
+// Removes `path` from the directory `directory`, trying again after a failure, as a removal that
+// fails once may not fail twice. Returns 0 once it is gone (also when someone else removed it),
+// else the last try's errno.
+int remove_path(int directory, const std::string& path) {
   int error_number = 0;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    if (::unlink(path.c_str()) == 0) return 0;
+    if (::unlinkat(directory, base_of(path).c_str(), 0) == 0) return 0;
     error_number = errno;
     if (error_number == ENOENT) return 0;
   }
   return error_number;
 }
 
-// Makes another name for the file `target`, beside it, and returns it; empty when the link fails,
-// with errno telling why.
-std::string link_beside(const std::string& target) {
+// Makes another name for the file `target` of the directory `directory`, beside it, and returns
+// it; empty when the link fails, with errno telling why.
+std::string link_beside(int directory, const std::string& target) {
   for (unsigned attempt = 0; attempt < temporary_attempts; ++attempt) {
     std::string kept = temporary_path(target, attempt);
-    if (::link(target.c_str(), kept.c_str()) == 0) return kept;
+    if (::linkat(directory, base_of(target).c_str(), directory, base_of(kept).c_str(), 0) == 0) {
+      return kept;
+    }
     if (errno != EEXIST) break;
   }
   return {};
@@ -48,7 +51,16 @@ void OutputFiles::open(const std::vector<OutputTarget>& targets,
       }
     }
   }
-  for (const OutputTarget& target : targets) files_.emplace_back(target, protected_files, capacity);
+  // From here until the run ends, the outputs' directories are held and locked; each name is
+  // examined again under the lock, where another run may have replaced it meanwhile.
+  const std::vector<OutputTarget> examined = directories_.open(targets);
+  for (std::size_t i = 0; i < examined.size(); ++i) {
+    const OutputTarget& target = examined[i];
+    if (target.file) refuse_protected(*target.file, protected_files, target.description);
+  }
+  for (std::size_t i = 0; i < examined.size(); ++i) {
+    files_.emplace_back(examined[i], protected_files, capacity, directories_.descriptor(i));
+  }
 }
 
 ReplacedFile* OutputFiles::find(std::string_view role) {
@@ -77,7 +89,8 @@ void OutputFiles::put_in_place() {
     std::string left;
     for (std::size_t i = first; i < steps.size(); ++i) {
       if (steps[i].kept.empty()) continue;
-      if (const int error_number = remove_path(steps[i].kept); error_number != 0) {
+      if (const int error_number = remove_path(steps[i].file->directory_, steps[i].kept);
+          error_number != 0) {
         left += "; " + cannot("remove " + quoted(steps[i].kept), error_number);
       }
       steps[i].kept.clear();
@@ -89,7 +102,7 @@ void OutputFiles::put_in_place() {
   for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
     const ReplacedFile& file = *steps[i].file;
     if (!file.replaces_) continue;  // nothing earlier to keep
-    steps[i].kept = link_beside(file.target_);
+    steps[i].kept = link_beside(file.directory_, file.target_);
     if (steps[i].kept.empty()) {
       const int error_number = errno;
       throw Refusal(cannot("keep the earlier " + file.role_ + " " + quoted(file.target_) +
@@ -101,7 +114,8 @@ void OutputFiles::put_in_place() {
 
   for (std::size_t i = 0; i < steps.size(); ++i) {
     ReplacedFile& file = *steps[i].file;
-    if (::rename(file.temporary_.c_str(), file.target_.c_str()) == 0) {
+    if (::renameat(file.directory_, base_of(file.temporary_).c_str(), file.directory_,
+                   base_of(file.target_).c_str()) == 0) {
       file.temporary_.clear();
       continue;
     }
@@ -113,12 +127,14 @@ void OutputFiles::put_in_place() {
       const std::string& target = step.file->target_;
       if (step.kept.empty()) {
         // No earlier file: the new one goes again.
-        if (const int removal_error = remove_path(target); removal_error != 0) {
+        if (const int removal_error = remove_path(step.file->directory_, target);
+            removal_error != 0) {
           diagnostic +=
               "; " + cannot("remove the new " + step.file->role_ + " " + quoted(target) + " again",
                             removal_error);
         }
-      } else if (::rename(step.kept.c_str(), target.c_str()) == 0) {
+      } else if (::renameat(step.file->directory_, base_of(step.kept).c_str(),
+                            step.file->directory_, base_of(target).c_str()) == 0) {
         step.kept.clear();
       } else {
         const int rename_error = errno;
@@ -132,8 +148,13 @@ void OutputFiles::put_in_place() {
     throw Refusal(diagnostic + drop_kept(i));
   }
 
-  if (const std::string left = drop_kept(0); !left.empty()) {
-    // Every output is in place; the earlier file stays under the name it was kept under.
+  const std::string left = drop_kept(0);
+  // Every output is in place; the renames are on disk once their directories are.
+  if (const std::string unsynced = directories_.sync_and_close(); !unsynced.empty()) {
+    throw Refusal(unsynced + " (every output is in place)" + left);
+  }
+  if (!left.empty()) {
+    // The earlier file stays under the name it was kept under.
     throw Refusal(left.substr(2) +
                   ", where the earlier file was kept until every output was in place");
   }
@@ -144,7 +165,7 @@ void OutputFiles::discard() {
   for (ReplacedFile& file : files_) {
     file.file_.reset();
     if (file.temporary_.empty()) continue;
-    if (const int error_number = remove_path(file.temporary_); error_number != 0) {
+    if (const int error_number = remove_path(file.directory_, file.temporary_); error_number != 0) {
       left += (left.empty() ? "" : "; ") +
               cannot("remove temporary file " + quoted(file.temporary_), error_number);
     }

@@ -71,6 +71,24 @@ struct Followed {
   bool descriptor_open = false;
 };
 
+// The rule the kernel keeps for links where anyone may make them (fs.protected_symlinks), kept
+// here whatever the system's setting, since these links are followed by hand: a link in a sticky
+// directory that anyone may write to is followed only when it belongs to the user or to the
+// directory's owner. Anyone else's link there may have been planted to make the run replace a file
+// of the user's that the link names. Throws Refusal, naming the link.
+void refuse_others_link(const std::string& link, const struct stat& found,
+                        const std::string& description) {
+  if (found.st_uid == ::geteuid()) return;
+  const std::string directory = directory_of(link);
+  struct stat st {};
+  if (::stat(directory.c_str(), &st) != 0) throw Refusal(cannot("open " + description, errno));
+  const bool shared = (st.st_mode & S_ISVTX) != 0 && (st.st_mode & S_IWOTH) != 0;
+  if (!shared || found.st_uid == st.st_uid) return;
+  throw Refusal("cannot write " + description + ": the symbolic link " + quoted(link) +
+                " in the sticky world-writable directory " + quoted(directory) +
+                " belongs to another user");
+}
+
 // Follows `name` through symbolic links to the path that would be written, stopping at an entry
 // that stands for one of the process's descriptors. A file that is there but cannot be examined is
 // refused, since it could be the table.
@@ -90,6 +108,7 @@ Followed follow_name(const std::string& name, const std::string& description,
     if (const int descriptor = directories.descriptor_named(path, description); descriptor >= 0) {
       return Followed{.path = path, .descriptor = descriptor, .descriptor_open = true};
     }
+    refuse_others_link(path, st, description);
     std::string link(PATH_MAX, '\0');
     const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
     if (length < 0) throw Refusal(cannot("open " + description, errno));
@@ -138,13 +157,17 @@ OutputTarget locate(const OutputRequest& request, const StandardStreams& streams
     target.file = identity_from(*followed.found);
     target.landing = S_ISREG(followed.found->st_mode) ? OutputTarget::Landing::replaced
                                                       : OutputTarget::Landing::direct;
-    return target;
+    if (target.landing == OutputTarget::Landing::direct) return target;
   }
+  // The directory a replaced output is made in, which the run holds open from here on and checks
+  // against this identity (see OutputDirectories).
   struct stat directory {};
   if (::stat(directory_of(target.path).c_str(), &directory) == 0) {
     target.directory = identity_from(directory);
-  } else if (!nothing_there(errno)) {
+  } else if (!nothing_there(errno) || target.file) {
     throw Refusal(cannot("open " + target.description, errno));
+  } else {
+    target.directory_error = errno;
   }
   return target;
 }

@@ -12,7 +12,10 @@
 //   /dev/null), written as it is;
 // - a replaced file: a regular file, or a name that does not exist yet, written to a temporary file
 //   beside it and renamed over it once every output is complete (see ReplacedFile, OutputFiles).
-//   A name that is a symbolic link replaces the file the link names, and the link stays.
+//   A name that is a symbolic link replaces the file the link names, and the link stays; a link
+//   in a sticky directory that anyone may write to (/tmp) is followed only when it belongs to the
+//   user or to the directory's owner, as the kernel's fs.protected_symlinks rule has it, whatever
+//   the system's setting.
 
 #include <optional>
 #include <string>
@@ -42,9 +45,12 @@ struct OutputTarget {
   std::string path = {};  // the path written or replaced, symbolic links followed
   /// The file written, or the one a replaced output replaces; none for a file yet to be made.
   std::optional<FileIdentity> file = {};
-  /// For a file yet to be made: the directory it is to be made in, when that could be examined;
-  /// with the name within it, it tells whether two outputs would be made as one file.
+  /// For a replaced output: the directory it is made in, when that could be examined (always, for
+  /// a file there already); for a file yet to be made, with the name within it, it tells whether
+  /// two outputs would be made as one file.
   std::optional<FileIdentity> directory = {};
+  /// For a file yet to be made whose directory could not be examined: why (ENOENT, EACCES...).
+  int directory_error = 0;
 };
 
 /// How diagnostics name the output `name` of `role` ("report", "summary"): "report 'out.rpt'",
@@ -53,7 +59,8 @@ std::string output_description(std::string_view role, const std::string& name);
 
 /// Finds where each of `requests` lands, in order, opening and creating nothing; `streams` tells
 /// which standard descriptors were closed. Throws Refusal with the diagnostic: a name that cannot
-/// be followed (a loop of links, a component that cannot be examined), a directory, a descriptor
+/// be followed (a loop of links, a component that cannot be examined, another user's link in a
+/// sticky world-writable directory), a directory, a descriptor
 /// that is closed ("standard output is closed"), a file whose identity cannot be read.
 std::vector<OutputTarget> locate_outputs(const std::vector<OutputRequest>& requests,
                                          const StandardStreams& streams);

@@ -17,8 +17,6 @@ namespace vorndal {
 
 namespace {
 
-// The part of the name that a temporary file's name repeats, so that it stays within NAME_MAX.
-constexpr std::size_t temporary_stem = 200;
 // How long to wait between two tries at opening a FIFO that has no reader yet.
 constexpr long reader_poll_ns = 20'000'000;
 
@@ -39,20 +37,22 @@ File open_direct(const std::string& path, const std::string& description) {
 // Creates a new temporary file beside `target`, exclusively: mode 0666 less the umask for a new
 // output, 0600 for one that replaces a file until it is given that file's bits. Throws Refusal
 // naming the output that cannot be replaced, or the directory no new file can be made in.
-File create_temporary(const OutputTarget& target, std::string& temporary) {
+File create_temporary(const OutputTarget& target, int directory, std::string& temporary) {
   const bool replacing = target.file.has_value();
-  for (unsigned attempt = 0; attempt < temporary_attempts; ++attempt) {
+  // A directory that could not be found leaves the reason it could not be examined.
+  errno = target.directory_error != 0 ? target.directory_error : ENOENT;
+  for (unsigned attempt = 0; directory >= 0 && attempt < temporary_attempts; ++attempt) {
     temporary = temporary_path(target.path, attempt);
-    File file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                     replacing ? 0600 : 0666));
+    File file(::openat(directory, base_of(temporary).c_str(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666));
     if (file.is_open()) return file;
     if (errno != EEXIST) break;
   }
   const int error_number = errno;
   temporary.clear();
-  const std::string directory = quoted(directory_of(target.path));
+  const std::string shown = quoted(directory_of(target.path));
   if (!replacing) {
-    throw Refusal(cannot("create " + target.role + " in directory " + directory, error_number));
+    throw Refusal(cannot("create " + target.role + " in directory " + shown, error_number));
   }
   // The file is there, so its directory is too: a directory that has files but takes no new ones
   // is no directory of files (/proc, for one).
@@ -61,7 +61,7 @@ File create_temporary(const OutputTarget& target, std::string& temporary) {
                   ": not a regular file of a normal directory");
   }
   throw Refusal("cannot replace " + target.description + ": " +
-                cannot("create a file in directory " + directory, error_number));
+                cannot("create a file in directory " + shown, error_number));
 }
 
 }  // namespace
@@ -82,8 +82,11 @@ std::string temporary_path(const std::string& target, unsigned attempt) {
 }
 
 ReplacedFile::ReplacedFile(const OutputTarget& target, const ProtectedFiles& protected_files,
-                           std::size_t capacity)
-    : role_(target.role), description_(target.description), target_(target.path) {
+                           std::size_t capacity, int directory)
+    : role_(target.role),
+      description_(target.description),
+      target_(target.path),
+      directory_(directory) {
   switch (target.landing) {
     case OutputTarget::Landing::descriptor: {
       File out(::fcntl(target.descriptor, F_DUPFD_CLOEXEC, 3));
@@ -105,10 +108,12 @@ ReplacedFile::ReplacedFile(const OutputTarget& target, const ProtectedFiles& pro
     case OutputTarget::Landing::replaced:
       break;
   }
-  File file = create_temporary(target, temporary_);
+  File file = create_temporary(target, directory_, temporary_);
   replaces_ = target.file;
   try {
-    if (target.file && ::fchmod(file.fd(), target.file->mode & 07777) != 0) {
+    // The new file is the user's, written by the user: it never runs as the earlier file's owner
+    // or group would (set-user-ID, set-group-ID).
+    if (target.file && ::fchmod(file.fd(), target.file->mode & 01777) != 0) {
       const int error_number = errno;
       throw Refusal(
           cannot("create " + target.role + " in directory " + quoted(directory_of(target_)),
@@ -118,7 +123,7 @@ ReplacedFile::ReplacedFile(const OutputTarget& target, const ProtectedFiles& pro
     file_.emplace(std::move(file), false, target.place, capacity);
   } catch (...) {
     // No destructor runs for a file not fully made: the temporary file goes here.
-    ::unlink(temporary_.c_str());
+    ::unlinkat(directory_, base_of(temporary_).c_str(), 0);
     temporary_.clear();
     throw;
   }
@@ -126,7 +131,7 @@ ReplacedFile::ReplacedFile(const OutputTarget& target, const ProtectedFiles& pro
 
 ReplacedFile::~ReplacedFile() {
   file_.reset();
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  if (!temporary_.empty()) ::unlinkat(directory_, base_of(temporary_).c_str(), 0);
 }
 
 void ReplacedFile::finish() {

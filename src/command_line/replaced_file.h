@@ -1,8 +1,9 @@
 #pragma once
 // One output of the command line, open for writing where its name lands (see output_landing.h):
 // through a descriptor, into a file as it is, or, for a file to replace, into a new temporary file
-// beside it, ".NAME.XXXXXXXX" (NAME cut to 200 characters, eight letters or digits after it), which
-// OutputFiles renames over the name once every output is finished. Only a finished output (every
+// beside it, ".NAME.XXXXXXXX" (NAME cut to 200 characters, eight letters or digits after it), made
+// relative to the directory OutputFiles holds, which renames it over the name once every output is
+// finished. Only a finished output (every
 // byte handed on, a temporary file synced, the file closed, each step successful) may be put in
 // place: an output whose writing failed anywhere, or that was never finished, never is.
 
@@ -20,6 +21,9 @@ namespace vorndal {
 
 /// How many names a temporary file is tried under before the directory is taken to refuse it.
 inline constexpr unsigned temporary_attempts = 100;
+/// How much of an output's name its temporary file's name repeats, so that it stays within
+/// NAME_MAX.
+inline constexpr std::size_t temporary_stem = 200;
 
 /// A name beside `target` for a temporary file that no other run picks at the same moment:
 /// ".NAME.XXXXXXXX" in the directory of `target`, the eight letters and digits mixed from the
@@ -32,13 +36,15 @@ class ReplacedFile {
   /// Opens the output `target` with a writer that collects `capacity` bytes: dups its descriptor,
   /// opens its direct file (a FIFO once a reader has come, with interrupts let in while it waits)
   /// and refuses it if the file opened is one of `protected_files`, or creates its temporary file
-  /// (mode 0666 less the umask for a new output, the permission bits of the file it replaces
-  /// otherwise). Throws Refusal with the diagnostic, which names the directory when no file can be
-  /// created in it and the file when it cannot be replaced; FileRefused placed at the output's
-  /// place when the opened file's identity cannot be read or its writes cannot be made to wait;
-  /// Interrupted while waiting for the reader of a FIFO. Its WriteErrors are placed at the place.
+  /// in `directory`, the descriptor of the directory it is replaced in (-1 when that could not be
+  /// found), with mode 0666 less the umask for a new output, the permission bits of the file it
+  /// replaces otherwise, less set-user-ID and set-group-ID. Throws Refusal with the diagnostic,
+  /// which names the directory when no file can be created in it and the file when it cannot be
+  /// replaced; FileRefused placed at the output's place when the opened file's identity cannot be
+  /// read or its writes cannot be made to wait; Interrupted while waiting for the reader of a
+  /// FIFO. Its WriteErrors are placed at the place.
   ReplacedFile(const OutputTarget& target, const ProtectedFiles& protected_files,
-               std::size_t capacity);
+               std::size_t capacity, int directory = -1);
   ReplacedFile(const ReplacedFile&) = delete;
   ReplacedFile& operator=(const ReplacedFile&) = delete;
   /// Removes the temporary file unless it was put in place or removed, ignoring a failure.
@@ -70,6 +76,7 @@ class ReplacedFile {
   std::string role_;
   std::string description_;
   std::string target_;                    // the path the output ends under, links followed
+  int directory_ = -1;                    // the directory it is replaced in, held by OutputFiles
   std::string temporary_;                 // empty for a descriptor or direct output, and once gone
   std::optional<FileIdentity> replaces_;  // the file a replaced output replaces
   std::optional<ReportFile> file_;

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <time.h>
 
 #include <cerrno>
 #include <csignal>
@@ -82,6 +83,16 @@ void wait_ready(int fd, short events) {
 
 void check_interrupt() {
   let_in_interrupts();
+  if (interrupt_arrived > 0) throw_interrupted();
+}
+
+void pause_for_interrupts(long nanoseconds) {
+  sigset_t none;
+  sigemptyset(&none);
+  const timespec pause{0, nanoseconds};
+  // Ends early when a signal comes in. Should the wait itself fail, the pause is slept all the
+  // same, so that the tries never spin; the signals wait for the next pause then.
+  if (::ppoll(nullptr, 0, &pause, &none) != 0 && errno != EINTR) ::nanosleep(&pause, nullptr);
   if (interrupt_arrived > 0) throw_interrupted();
 }
 

@@ -39,6 +39,11 @@ void wait_ready(int fd, short events);
 /// Ctrl-C, while the clean-up after an interrupt may still store what it holds in them.
 void check_interrupt();
 
+/// Waits `nanoseconds` (under a second) with the signals let in for the wait only, then throws
+/// Interrupted if one has arrived since the last was taken. For a run that waits its turn, trying
+/// again after each pause: a blocking wait would hold the signals off.
+void pause_for_interrupts(long nanoseconds);
+
 /// Ends the process by `signal` with that signal's default action, as though it had never been
 /// caught, so that the caller sees how the run ended (a shell stops its loop on Ctrl-C). For after
 /// the clean-up, with every file closed. Returns only when the system does not let the signal end

@@ -10,10 +10,11 @@
 //                         (see `kind_names`); unset: nothing fails, calls are only counted. A
 //                         kind covers the call's every entry point: open is also open64, openat
 //                         and creat, fstat also fstat64, readdir also readdir64, unlink also
-//                         unlinkat, and so on
+//                         unlinkat, access also faccessat, and so on
 //   VORNDAL_FAULT_AT      k, the 1-based number of that kind's call to fail
 //   VORNDAL_FAULT_ERROR   an errno name (ENOSPC, EIO, EINTR, EAGAIN, ENOMEM, EMFILE, EBUSY,
-//                         EXDEV, EPERM, EACCES, EDQUOT, EINVAL) or "short": read or write half of
+//                         EXDEV, EPERM, EACCES, EDQUOT, EINVAL, ENOLCK, EOPNOTSUPP) or "short":
+//                         read or write half of
 //                         what was asked (a call of one byte then goes through)
 //   VORNDAL_FAULT_REPEAT  "once" (default) or "always": every call of the kind from the k-th on
 //   VORNDAL_FAULT_LOG     a file that receives, as the calls happen, "injected KIND K ERROR NAME"
@@ -64,6 +65,8 @@ enum kind {
   k_fchmod,
   k_fsync,
   k_dup,
+  k_flock,
+  k_access,
   k_kinds
 };
 
@@ -75,7 +78,7 @@ static const char* const kind_names[k_kinds] = {
     [k_opendir] = "opendir", [k_readdir] = "readdir",     [k_closedir] = "closedir",
     [k_rename] = "rename",   [k_readlink] = "readlink",   [k_link] = "link",
     [k_mkstemp] = "mkstemp", [k_fchmod] = "fchmod",       [k_fsync] = "fsync",
-    [k_dup] = "dup",
+    [k_dup] = "dup",         [k_flock] = "flock",         [k_access] = "access",
 };
 
 enum phase { before_main, in_main, after_main, phases };
@@ -135,6 +138,9 @@ static int (*real_fdatasync)(int);
 static int (*real_dup)(int);
 static int (*real_dup2)(int, int);
 static int (*real_dup3)(int, int, int);
+static int (*real_flock)(int, int);
+static int (*real_access)(const char*, int);
+static int (*real_faccessat)(int, const char*, int, int);
 
 // dlsym gives an object pointer; copying it is the conversion to a function pointer ISO C allows.
 static void find(void* to, const char* name) {
@@ -191,15 +197,22 @@ static void find_real_calls(void) {
   FIND(dup);
   FIND(dup2);
   FIND(dup3);
+  FIND(flock);
+  FIND(access);
+  FIND(faccessat);
 }
 
 static const struct {
   const char* name;
   int value;
 } error_names[] = {
-    {"ENOSPC", ENOSPC}, {"EIO", EIO},       {"EINTR", EINTR},   {"EAGAIN", EAGAIN},
-    {"ENOMEM", ENOMEM}, {"EMFILE", EMFILE}, {"EBUSY", EBUSY},   {"EXDEV", EXDEV},
-    {"EPERM", EPERM},   {"EACCES", EACCES}, {"EDQUOT", EDQUOT}, {"EINVAL", EINVAL},
+    {"ENOSPC", ENOSPC}, {"EIO", EIO},
+    {"EINTR", EINTR},   {"EAGAIN", EAGAIN},
+    {"ENOMEM", ENOMEM}, {"EMFILE", EMFILE},
+    {"EBUSY", EBUSY},   {"EXDEV", EXDEV},
+    {"EPERM", EPERM},   {"EACCES", EACCES},
+    {"EDQUOT", EDQUOT}, {"EINVAL", EINVAL},
+    {"ENOLCK", ENOLCK}, {"EOPNOTSUPP", EOPNOTSUPP},
 };
 
 static const char* error_name(int value) {
@@ -608,4 +621,19 @@ int dup2(int fd, int to) {
 int dup3(int fd, int to, int flags) {
   if (call_fails(k_dup, NULL)) FAIL_WITH(-1);
   return real_dup3(fd, to, flags);
+}
+
+int flock(int fd, int operation) {
+  if (call_fails(k_flock, NULL)) FAIL_WITH(-1);
+  return real_flock(fd, operation);
+}
+
+int access(const char* path, int how) {
+  if (call_fails(k_access, path)) FAIL_WITH(-1);
+  return real_access(path, how);
+}
+
+int faccessat(int dir, const char* path, int how, int flags) {
+  if (call_fails(k_access, path)) FAIL_WITH(-1);
+  return real_faccessat(dir, path, how, flags);
 }

@@ -182,6 +182,13 @@ const CallErrors call_errors[] = {
     {.kind = "fchmod", .errors = {"EIO", "EPERM"}},
     {.kind = "fsync", .errors = {"EIO", "ENOSPC"}},
     {.kind = "dup", .errors = {"EMFILE"}},
+    // A lock another run holds (EAGAIN) is tried again after a pause; a file system without locks
+    // is written unlocked.
+    {.kind = "flock",
+     .errors = {"EINTR", "EAGAIN", "ENOLCK", "EOPNOTSUPP", "ENOMEM"},
+     .absorbed = {"EINTR", "EAGAIN", "ENOLCK", "EOPNOTSUPP"}},
+    // Whether the user may write an output there already, asked before any file is made.
+    {.kind = "access", .errors = {"EIO", "ENOMEM", "EACCES"}},
 };
 
 bool transient(std::string_view error) {
@@ -628,9 +635,13 @@ std::vector<std::string> violations(const Scenario& scenario, const Fault* fault
       }
     }
   }
-  // Every output in place, with an earlier one still kept beside them.
+  // Every output in place, with an earlier one still kept beside them, or with a directory that
+  // could not be synced after the last rename, as the diagnostic says.
+  const bool said_in_place = scenario.front == Front::command_line && status == 2 &&
+                             outcome.errors.find("(every output is in place)") != std::string::npos;
   const bool all_in_place =
-      !kept.empty() && std::all_of(outputs.begin(), outputs.end(), [&](const NamedOutput& output) {
+      (!kept.empty() || said_in_place) &&
+      std::all_of(outputs.begin(), outputs.end(), [&](const NamedOutput& output) {
         const auto entry = entries.find(output.name);
         return entry != entries.end() && entry->second == output.complete_bytes;
       });
