@@ -12,10 +12,21 @@ ran, which is checked for KIND:
             order 123, 57, 14, 10, and the script's sort buttons;
   escaping  the table `a&b<c>.tbl` at threshold 10 against the baseline `base<1>.json`: names that
             look like markup show as their characters and nothing of them ran, names in Latin-1
-            and UTF-8 show as their letters, and each routine's change is told;
+            and UTF-8 show as their letters, control and bidirectional-control characters as
+            visible escapes, and each routine's change is told;
   large     the table `large.tbl` of 40,000 routines at threshold 0 against the baseline
-            `large-base.json`: a page under 10 MB whose long lists hold 5000 rows each with the
-            line saying how many more, the head and the chart counting them all.
+            `large-base.json`: a page under 10 MB that lists every new and worse routine and 5000
+            others, each other long list 5000 rows, with lines saying how many more of each
+            change, the head and the chart counting them all.
+
+For every kind, the bars' titles count as many routines at or above the threshold as the head, and
+the page is also loaded in a frame (at 1100 and at 400 CSS pixels wide, in the light and the dark
+scheme) and measured in place: every colour of the chart and of the text has a contrast of at least
+3:1 against the page's background in both schemes; at 400 pixels the file, routine, complexity and
+change of each row end within the view; the routine table's headings stay in sight once it is
+scrolled to its 200th row; and a click on a heading of a table of 5000 rows or more re-sorts it,
+style and layout included, in under 300 ms (the best of three clicks, timed with
+performance.now()).
 
 With --inputs, the tables and baselines KIND's command reads (`escaping` and `large`) are written
 into DIR, made afresh, and COMMAND runs there. Every kind also checks that the page is under 10 MB
@@ -30,17 +41,18 @@ import argparse
 import json
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
-from html.parser import HTMLParser
+
+# The helpers beside this script are imported without leaving compiled copies in the source tree.
+sys.dont_write_bytecode = True
+from browser_document import Failure, expect, expect_equal, parse, run_browser  # noqa: E402
+from browser_probe import check_measures  # noqa: E402
 
 SKIPPED = 77
-# Generous enough for a large page on a busy machine; the test measures no time.
-BROWSER_SECONDS = 180
-VOID_ELEMENTS = {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta",
-                 "source", "track", "wbr"}
 RANGES = ["1..5", "6..10", "11..15", "16..20", "21..25", "26..30", "31..35", "36..40", "41..45",
           "46..50", "51..100", "101.."]
 # The large table's size, and how many rows each long list of its page holds.
@@ -76,19 +88,29 @@ def escaping_inputs():
     table = (HEADINGS + source_line(b"<img src=x>", b"c") + routine_row(b"<b>bold</b>", 12)
              + routine_row(b"</script>", 30) + source_line(b"m\xfcller", b"c")
              + routine_row(b"\"it's\"", 15) + source_line("größe".encode(), b"c")
-             + routine_row(b"a&amp;b", 11) + b"  TOTALS\r\n")
+             + routine_row(b"a&amp;b", 11)
+             + source_line("evil\u202etxt".encode(), b"c") + routine_row(b"r\x00oot", 10)
+             + routine_row(b"\x1b[31mred\x7f", 10) + b"  TOTALS\r\n")
     # Against it: <b>bold</b> is new, </script> worse, "it's" the same, a&amp;b better, and
     # <i>gone</i> gone.
     base = baseline(10, [(6, "<img src=x>", "c", "</script>", 20),
                          (7, "<img src=x>", "c", "<i>gone</i>", 22),
                          (9, "müller", "c", "\"it's\"", 15),
-                         (11, "größe", "c", "a&amp;b", 40)])
+                         (11, "größe", "c", "a&amp;b", 40),
+                         (13, "evil\u202etxt", "c", "r\u0000oot", 10),
+                         (14, "evil\u202etxt", "c", "\u001b[31mred\u007f", 10)])
     return {"a&b<c>.tbl": table, "base<1>.json": base}
 
 
 def large_complexity(routine):
     """The large table's complexities, spread over every range: 1..150."""
     return 1 + routine * 7919 % 150
+
+
+def large_change(routine):
+    """How each routine of the large table compares with its baseline: one in 25 new, one worse
+    and one better, the rest the same."""
+    return {0: "new", 1: "worse", 2: "better"}.get(routine % 25, "same")
 
 
 def large_inputs():
@@ -103,95 +125,17 @@ def large_inputs():
         name = b"routine_%06d" % routine
         complexity = large_complexity(routine)
         lines.append(routine_row(name, complexity, widest))
-        # Each routine was one less in the baseline, which also held one now gone.
-        rows.append((0, file.decode(), "ada", name.decode(), complexity - 1))
+        # The baseline held each routine but the new ones, and one now gone for each.
+        change = large_change(routine)
+        was = {"worse": complexity - 1, "better": complexity + 1}.get(change, complexity)
+        if change != "new":
+            rows.append((0, file.decode(), "ada", name.decode(), was))
         rows.append((0, file.decode(), "ada", name.decode() + "_old", complexity))
     lines.append(b"  TOTALS\r\n")
     return {"large.tbl": b"".join(lines), "large-base.json": baseline(0, rows)}
 
 
 INPUTS = {"escaping": escaping_inputs, "large": large_inputs}
-
-
-class Element:
-    def __init__(self, tag, attributes, parent):
-        self.tag = tag
-        self.attributes = dict(attributes)
-        self.parent = parent
-        self.children = []  # elements and strings
-
-    def text(self):
-        return "".join(c if isinstance(c, str) else c.text() for c in self.children)
-
-    def elements(self):
-        for child in self.children:
-            if isinstance(child, Element):
-                yield child
-                yield from child.elements()
-
-    def find_all(self, tag=None, class_name=None):
-        return [e for e in self.elements()
-                if (tag is None or e.tag == tag)
-                and (class_name is None or class_name in e.attributes.get("class", "").split())]
-
-    def by_id(self, element_id):
-        found = [e for e in self.elements() if e.attributes.get("id") == element_id]
-        if len(found) != 1:
-            raise Failure(f"{len(found)} elements with the id '{element_id}'")
-        return found[0]
-
-    def child_elements(self, tag):
-        return [c for c in self.children if isinstance(c, Element) and c.tag == tag]
-
-
-class DocumentBuilder(HTMLParser):
-    def __init__(self):
-        super().__init__(convert_charrefs=True)
-        self.root = Element("#document", {}, None)
-        self.current = self.root
-
-    def handle_starttag(self, tag, attributes):
-        element = Element(tag, attributes, self.current)
-        self.current.children.append(element)
-        if tag not in VOID_ELEMENTS:
-            self.current = element
-
-    def handle_startendtag(self, tag, attributes):
-        self.current.children.append(Element(tag, attributes, self.current))
-
-    def handle_endtag(self, tag):
-        element = self.current
-        while element is not self.root and element.tag != tag:
-            element = element.parent
-        if element is not self.root:
-            self.current = element.parent
-
-    def handle_data(self, data):
-        self.current.children.append(data)
-
-
-class Failure(Exception):
-    pass
-
-
-def expect(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-def expect_equal(actual, expected, what):
-    expect(actual == expected, f"{what}: {actual!r}, expected {expected!r}")
-
-
-def run_browser(chromium, profile, arguments):
-    command = [chromium, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
-               "--no-default-browser-check", f"--user-data-dir={profile}"] + arguments
-    result = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True,
-                            timeout=BROWSER_SECONDS)
-    if result.returncode != 0:
-        sys.stderr.write(result.stderr.decode(errors="replace"))
-        raise Failure(f"chromium ended with status {result.returncode}: {' '.join(command)}")
-    return result.stdout
 
 
 def table_column(document, table_id, heading):
@@ -222,8 +166,13 @@ def check_self_contained(document):
                f"<{element.tag}> has a style that refers elsewhere")
 
 
+BAR_TITLE = re.compile(r"(?P<range>[0-9.]+): (?P<count>[0-9]+) routines?"
+                       r"(?:, (?P<above>[0-9]+) at or above (?P<threshold>[0-9]+))?")
+
+
 def bars(document):
-    """The chart's bars as (title, count label, range label)."""
+    """The chart's bars as (title, count label, range label), each title as its count label says;
+    the parts at or above the threshold that the titles count add up to the head's count."""
     svgs = document.find_all("svg")
     expect_equal(len(svgs), 1, "charts")
     svg = svgs[0]
@@ -239,10 +188,25 @@ def bars(document):
         expect(len(count) == 1 and len(label) == 1, "a bar without its count or range label")
         found.append((titles[0].text(), count[0], label[0]))
     expect_equal(len(found), 12, "bars")
+    threshold = document.by_id("threshold").text()
+    at_or_above = 0
     for (title, count, label), expected_range in zip(found, RANGES):
         expect_equal(label, expected_range, "a bar's range label")
         routines = "routine" if count == "1" else "routines"
-        expect_equal(title, f"{expected_range}: {count} {routines}", "a bar's title")
+        parts = BAR_TITLE.fullmatch(title)
+        expect(parts is not None, f"a bar's title: {title!r}")
+        expect(title.startswith(f"{expected_range}: {count} {routines}"),
+               f"a bar's title: {title!r} for {count} in {expected_range}")
+        if parts["above"] is not None:
+            expect(0 < int(parts["above"]) <= int(count), f"a bar's title: {title!r}")
+            expect_equal(parts["threshold"], threshold, "the threshold in a bar's title")
+            at_or_above += int(parts["above"])
+        # Its parts at or above the threshold are marked; a bar without them bears no mark.
+        bar = svg.find_all("g", "bar")[RANGES.index(label)]
+        expect_equal(bool(bar.find_all("polygon", "marker")), parts["above"] is not None,
+                     f"the mark of the bar {title!r}")
+    expect_equal(at_or_above, int(document.by_id("at-or-above").text()),
+                 "routines at or above the threshold in the bars' titles")
     return found
 
 
@@ -273,18 +237,26 @@ def check_escaping(document):
     title = document.find_all("title")[0].text()
     expect("a&b<c>.tbl" in title, f"the page's title: {title!r}")
     expect_equal(table_column(document, "routine-table", "Routine"),
-                 ["</script>", "\"it's\"", "<b>bold</b>", "a&amp;b"], "the routines")
+                 ["</script>", "\"it's\"", "<b>bold</b>", "a&amp;b", "r\\x00oot",
+                  "\\x1b[31mred\\x7f"], "the routines")
     expect_equal(table_column(document, "routine-table", "File"),
-                 ["<img src=x>.c", "müller.c", "<img src=x>.c", "größe.c"],
-                 "the routines' files")
+                 ["<img src=x>.c", "müller.c", "<img src=x>.c", "größe.c", "evil\\u202etxt.c",
+                  "evil\\u202etxt.c"], "the routines' files")
     expect_equal(table_column(document, "routine-table", "Change"),
-                 ["worse (was 20)", "same", "new", "better (was 40)"], "the routines' changes")
+                 ["worse (was 20)", "same", "new", "better (was 40)", "same", "same"],
+                 "the routines' changes")
     expect_equal(table_column(document, "file-table", "File"),
-                 ["<img src=x>.c", "müller.c", "größe.c"], "the files")
+                 ["<img src=x>.c", "evil\\u202etxt.c", "müller.c", "größe.c"], "the files")
+    # The control and bidirectional-control characters show as escapes set apart from the name,
+    # and none of them stands in the page as itself.
+    escapes = [span.text() for span in document.find_all("span", "esc")]
+    expect_equal(sorted(set(escapes)), ["\\u202e", "\\x00", "\\x1b", "\\x7f"], "the escapes")
+    hidden = re.compile("[\x00-\x08\x0b\x0c\x0e-\x1f\x7f-\x9f\u202a-\u202e\u2066-\u2069]")
+    expect(not hidden.search(document.text()), "a control character stands in the page")
     expect_equal(document.by_id("baseline").text(), "base<1>.json", "the baseline's name")
     expect_equal([document.by_id("count-" + change).text()
                   for change in ("new", "worse", "same", "better", "gone")],
-                 ["1", "1", "1", "1", "1"], "the changes counted")
+                 ["1", "1", "3", "1", "1"], "the changes counted")
     expect_equal(table_column(document, "gone-table", "Routine"), ["<i>gone</i>"],
                  "the gone routines")
     for tag in ("b", "i", "img"):
@@ -301,22 +273,37 @@ def check_large(document):
         complexity = large_complexity(routine)
         expected_bars[min((complexity - 1) // 5, 10) if complexity <= 100 else 11] += 1
     expect_equal([int(count) for _, count, _ in bars(document)], expected_bars, "the bars' counts")
+    changes = [large_change(routine) for routine in range(LARGE_ROUTINES)]
+    counts = {change: changes.count(change) for change in ("new", "worse", "same", "better")}
     expect_equal([document.by_id("count-" + change).text()
                   for change in ("new", "worse", "same", "better", "gone")],
-                 ["0", str(LARGE_ROUTINES), "0", "0", str(LARGE_ROUTINES)], "the changes counted")
+                 [str(counts[change]) for change in ("new", "worse", "same", "better")]
+                 + [str(LARGE_ROUTINES)], "the changes counted")
+    # Every new and worse routine is listed; of the others, the 5000 most complex.
+    listed = [change.split()[0] for change in table_column(document, "routine-table", "Change")]
+    others = sorted((routine for routine in range(LARGE_ROUTINES)
+                     if changes[routine] in ("same", "better")),
+                    key=lambda routine: -large_complexity(routine))
+    left_out = [changes[routine] for routine in others[LIST_ROWS:]]
+    expect_equal({change: listed.count(change) for change in counts},
+                 {"new": counts["new"], "worse": counts["worse"],
+                  "same": counts["same"] - left_out.count("same"),
+                  "better": counts["better"] - left_out.count("better")}, "the changes listed")
     complexities = [int(c) for c in table_column(document, "routine-table", "Complexity")]
-    expect_equal(len(complexities), LIST_ROWS, "routine rows")
     expect(complexities == sorted(complexities, reverse=True), "the routines are not in order")
     expect_equal(complexities[0], 150, "the highest complexity")
+    line = document.by_id("routines-more").text()
+    expect(line.startswith(f"{len(left_out)} more routines at or above the threshold are not "
+                           f"shown: 0 new, 0 worse, {left_out.count('same')} same and "
+                           f"{left_out.count('better')} better."),
+           f"the line under the routines: {line!r}")
     files = LARGE_ROUTINES // ROUTINES_PER_FILE
-    for table_id, more_id, more in (("routine-table", "routines-more", LARGE_ROUTINES - LIST_ROWS),
-                                    ("file-table", "files-more", files - LIST_ROWS),
+    for table_id, more_id, more in (("file-table", "files-more", files - LIST_ROWS),
                                     ("gone-table", "gone-more", LARGE_ROUTINES - LIST_ROWS)):
         rows = document.by_id(table_id).find_all("tbody")[0].find_all("tr")
         expect_equal(len(rows), LIST_ROWS, f"rows of {table_id}")
         line = document.by_id(more_id).text()
         expect(line.startswith(f"{more} more "), f"the line under {table_id}: {line!r}")
-
 
 CHECKS = {"example": check_example, "escaping": check_escaping, "large": check_large}
 
@@ -363,11 +350,10 @@ def main():
         expect(page.stat().st_size < PAGE_LIMIT, f"the page holds {page.stat().st_size} bytes")
         with tempfile.TemporaryDirectory(prefix="vorndal-chromium-") as profile:
             dom = run_browser(chromium, profile, ["--dump-dom", page.as_uri()])
-            builder = DocumentBuilder()
-            builder.feed(dom.decode("utf-8"))
-            builder.close()
-            check_self_contained(builder.root)
-            CHECKS[arguments.kind](builder.root)
+            document = parse(dom)
+            check_self_contained(document)
+            CHECKS[arguments.kind](document)
+            check_measures(chromium, profile, page, arguments.kind)
             if arguments.screenshot:
                 screenshot = arguments.screenshot.resolve()
                 screenshot.parent.mkdir(parents=True, exist_ok=True)

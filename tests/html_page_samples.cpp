@@ -169,7 +169,7 @@ SamplePage large_page(std::size_t routine_count) {
       .at_or_above = routine_count,
       .compared = true,
       .baseline_file = "large-baseline.json",
-      .counts = {.worse = routine_count, .gone = routine_count},
+      .counts = {.same = routine_count, .gone = routine_count},
   };
   constexpr std::size_t routines_per_file = 5;
   char name[32];
@@ -198,7 +198,7 @@ SamplePage large_page(std::size_t routine_count) {
         .columns = columns(
             {complexity, 99999, 99999999, 99999, 9999999, 9999999, 9999999, 99999999, 999, 9999}),
     });
-    page.rows.push_back({.change = Change::worse, .baseline_complexity = complexity - 1});
+    page.rows.push_back({.change = Change::same, .baseline_complexity = complexity});
     page.gone.push_back({.file = file,
                          .ext = "ada",
                          .routine = std::string(name) + "_old",
@@ -216,6 +216,41 @@ std::string page_text(const SamplePage& page) {
     out.flush();
   }
   return sink.text;
+}
+
+std::string routine_name(std::size_t line) {
+  std::string name = std::to_string(line);
+  name.insert(name.begin(), 'r');
+  return name;
+}
+
+SamplePage routines_page(const std::vector<Integer>& complexities) {
+  SamplePage page{.table_name = "t.tbl", .threshold = 0};
+  page.files = {{.line = 0, .file = "f", .ext = "c", .highest = std::nullopt}};
+  for (const Integer complexity : complexities) {
+    page.routines.push_back({.line = page.routines.size() + 1,
+                             .file = "f",
+                             .ext = "c",
+                             .routine = routine_name(page.routines.size() + 1),
+                             .complexity = complexity});
+  }
+  page.at_or_above = page.routines.size();
+  return page;
+}
+
+SamplePage compared_page(const std::vector<std::pair<Integer, Change>>& routines) {
+  std::vector<Integer> complexities;
+  for (const auto& routine : routines) complexities.push_back(routine.first);
+  SamplePage page = routines_page(complexities);
+  page.compared = true;
+  page.baseline_file = "base.json";
+  for (const auto& [complexity, change] : routines) {
+    page.rows.push_back({.change = change,
+                         .baseline_complexity = change == Change::new_routine
+                                                    ? std::nullopt
+                                                    : std::optional<Integer>(complexity)});
+  }
+  return page;
 }
 
 }  // namespace vorndal

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "report/html_page.h"
@@ -48,8 +49,19 @@ SamplePage example_page();
 SamplePage escaping_page();
 
 /// A table of `routine_count` routines at threshold 0, five to a file, every field at its widest,
-/// each routine worse than in a baseline that also holds as many gone routines.
+/// each routine the same as in a baseline that also holds as many gone routines.
 SamplePage large_page(std::size_t routine_count);
+
+/// The name routines_page gives the routine on line `line`: "r" and the line.
+std::string routine_name(std::size_t line);
+
+/// A page of one file "f.c" at threshold 0 whose routines have the given complexities, in table
+/// order from line 1, each at or above the threshold.
+SamplePage routines_page(const std::vector<Integer>& complexities);
+
+/// The same compared with a baseline "base.json", each routine with its change (the same
+/// complexity in the baseline, but for the new ones).
+SamplePage compared_page(const std::vector<std::pair<Integer, Change>>& routines);
 
 /// The table row a routine's record is read from: its name at positions 3..16, `columns[0]` at
 /// 17..19 and the other columns in their fields, right-aligned, blanks for a column that is none.

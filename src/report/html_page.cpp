@@ -14,6 +14,7 @@
 #include "report/best_rows.h"
 #include "report/page_chart.h"
 #include "report/page_fixed_text.h"
+#include "report/page_routines.h"
 #include "report/page_writer.h"
 #include "report/routine_record.h"
 #include "report/run_facts.h"
@@ -24,54 +25,6 @@ namespace vorndal {
 
 namespace {
 
-// The headings of the row's columns after the complexity, as the report's two heading lines name
-// them where a word of the upper one stands above one of the lower; their positions are the
-// table's.
-struct ColumnHeading {
-  std::string_view upper;
-  std::string_view lower;
-};
-constexpr std::array<ColumnHeading, column_count - 1> other_columns = {{
-    {.upper = "", .lower = "CMP"},
-    {.upper = "", .lower = "STMTS"},
-    {.upper = "STMT", .lower = "LOC"},
-    {.upper = "NCNB", .lower = "LOC"},
-    {.upper = "BLK", .lower = "LOC"},
-    {.upper = "TEXT", .lower = "CMTS"},
-    {.upper = "TOTAL", .lower = "LINES"},
-    {.upper = "BLK", .lower = "%"},
-    {.upper = "CMT", .lower = "%"},
-}};
-
-// Text of at most `capacity` bytes, held in place: a kept row's names and positions are copied
-// into it without an allocation, and the slot of a row that leaves is simply overwritten.
-template <std::size_t capacity>
-struct HeldText {
-  std::array<char, capacity> chars{};
-  std::size_t size = 0;
-
-  // Holds `text`, cut to `capacity` bytes.
-  void assign(std::string_view text) {
-    size = std::min(text.size(), capacity);
-    // An empty view may point nowhere, which memcpy must not be given.
-    if (size != 0) std::memcpy(chars.data(), text.data(), size);
-  }
-  std::string_view view() const { return {chars.data(), size}; }
-};
-
-// A routine row the page keeps: what it was told, with the row's own positions, from which its
-// name and columns are read only when it is written.
-struct KeptRoutine {
-  std::uint64_t line = 0;
-  Integer complexity = 0;
-  bool has_file = false;
-  HeldText<table_layout::file_name_field.width()> file;  // a source-file line's positions
-  HeldText<table_layout::extension_field.width()> ext;
-  HeldText<table_layout::routine_row_width> text;  // the row's positions that the report keeps
-  std::optional<RowComparison> comparison;
-};
-
-using RoutineList = BestRows<KeptRoutine, Integer>;
 using FileList = BestRows<SourceFileRecord, std::uint64_t>;
 using GoneList = BestRows<GoneRow, Integer>;
 
@@ -86,7 +39,7 @@ void write_head(PageWriter& page, const RunFacts& facts) {
       // Nothing may be fetched from anywhere: the page is complete as it is.
       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
       "style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n<title>Complexity of ");
-  page.put_text(facts.table);
+  page.put_plain_text(facts.table);
   page.put(" at threshold ");
   page.put_number(facts.threshold);
   page.put("</title>\n");
@@ -137,88 +90,6 @@ void write_head(PageWriter& page, const RunFacts& facts) {
       "<a href=\"#files\">By file</a>");
   if (facts.comparison) page.put("<a href=\"#gone\">Gone</a>");
   page.put("</nav>\n</header>\n<main>\n");
-}
-
-void write_change_cell(PageWriter& page, const RowComparison& change) {
-  // Sorted from the highest, a click puts the new first and the better last.
-  switch (change.change) {
-    case Change::new_routine:
-      page.put("<td class=\"number change-new\" data-sort=\"3\">new");
-      break;
-    case Change::worse:
-      page.put("<td class=\"number change-worse\" data-sort=\"2\">worse");
-      break;
-    case Change::same:
-      page.put("<td class=\"number change-same\" data-sort=\"1\">same");
-      break;
-    case Change::better:
-      page.put("<td class=\"number change-better\" data-sort=\"0\">better");
-      break;
-  }
-  if (change.change != Change::new_routine && change.change != Change::same &&
-      change.baseline_complexity) {
-    page.put(" (was ");
-    page.put_number(*change.baseline_complexity);
-    page.put(")");
-  }
-  page.put("</td>");
-}
-
-void write_routines(PageWriter& page, const RoutineList& routines, bool compared) {
-  page.put("<section id=\"routines\">\n<h2>Routines at or above the threshold</h2>\n");
-  if (routines.offered() == 0) {
-    page.put("<p class=\"empty\">No routine is at or above the threshold.</p>\n</section>\n");
-    return;
-  }
-  page.put(
-      "<div class=\"wide\">\n<table class=\"sortable\" id=\"routine-table\">\n<thead><tr>"
-      "<th>File</th><th>Routine</th><th class=\"number\" aria-sort=\"descending\">Complexity</th>");
-  if (compared) page.put("<th class=\"number\">Change</th>");
-  for (std::size_t column = 1; column < column_count; ++column) {
-    const ColumnHeading& heading = other_columns[column - 1];
-    const table_layout::Field field = table_layout::column_fields[column];
-    page.put("<th class=\"number\" title=\"positions ");
-    page.put_number(field.first);
-    page.put("..");
-    page.put_number(field.last);
-    page.put("\">");
-    if (!heading.upper.empty()) {
-      page.put(heading.upper);
-      page.put(" <br>");
-    }
-    page.put(heading.lower);
-    page.put("</th>");
-  }
-  page.put("<th class=\"number\">Line</th></tr></thead>\n<tbody>\n");
-  for (const KeptRoutine* const row : routines.in_order()) {
-    const std::string_view text = row->text.view();
-    page.start_routine_row(row->line,
-                           row->has_file ? std::optional(row->file.view()) : std::nullopt,
-                           row->ext.view(), routine_name(text), row->complexity);
-    if (compared) write_change_cell(page, *row->comparison);
-    const RowColumns columns = row_columns(text);
-    for (std::size_t column = 1; column < column_count; ++column) {
-      if (columns[column]) {
-        page.put_number_cell(*columns[column]);
-      } else {
-        page.put("<td class=\"number\"></td>");
-      }
-    }
-    page.put_number_cell(row->line);
-    page.put("</tr>\n");
-  }
-  page.put("</tbody>\n</table>\n</div>\n");
-  if (routines.offered() > routines.kept()) {
-    const std::uint64_t rest = routines.offered() - routines.kept();
-    page.put("<p class=\"more\" id=\"routines-more\">");
-    page.put_number(rest);
-    page.put(plural(rest, " more routine at or above the threshold is",
-                    " more routines at or above the threshold are"));
-    page.put(" not shown: the list holds the ");
-    page.put_number(page_list_rows);
-    page.put(" with the highest complexity.</p>\n");
-  }
-  page.put("</section>\n");
 }
 
 // `at_or_above` is the sum of every file's count, those left out of the list too.
@@ -310,7 +181,7 @@ class PageSink final : public FindingsSink {
 
   void row(const FoundRow& row) override {
     if (row.comparison() == nullptr) ++rows_without_comparison_;
-    if (KeptRoutine* const kept = routines_.offer(row.complexity())) keep(*kept, row);
+    routines_.add(row);
   }
 
   void source_file(const SourceFileRecord& file) override {
@@ -330,8 +201,8 @@ class PageSink final : public FindingsSink {
     }
     PageWriter page(out_);
     write_head(page, facts);
-    write_profile_chart(page, facts);
-    write_routines(page, routines_, compared);
+    write_profile_chart(page, facts, routines_.per_range());
+    routines_.write(page, compared);
     write_files(page, files_, files_at_or_above_);
     if (compared) write_gone(page, gone_);
     page.put("</main>\n");
@@ -340,21 +211,8 @@ class PageSink final : public FindingsSink {
   }
 
  private:
-  // Fills the slot of a row that enters the list; kept apart from `row`, which most rows leave at
-  // once.
-  [[gnu::noinline]] static void keep(KeptRoutine& kept, const FoundRow& row) {
-    kept.line = row.line();
-    kept.complexity = row.complexity();
-    const std::optional<SourceFileName>& source = row.source_file();
-    kept.has_file = source.has_value();
-    kept.file.assign(source ? std::string_view(source->file) : std::string_view());
-    kept.ext.assign(source ? std::string_view(source->ext) : std::string_view());
-    kept.text.assign(row.text());
-    kept.comparison = row.comparison() != nullptr ? std::optional(*row.comparison()) : std::nullopt;
-  }
-
   Output& out_;
-  RoutineList routines_{page_list_rows};
+  PageRoutines routines_;
   FileList files_{page_list_rows};
   GoneList gone_{page_list_rows};
   std::uint64_t files_at_or_above_ = 0;

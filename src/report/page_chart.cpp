@@ -32,27 +32,79 @@ int bar_height(std::uint64_t count, std::uint64_t most) {
 }
 }  // namespace chart
 
-// The range index 0..11 from which the chart marks the bars: the threshold's own range, and the
-// first range for a threshold that no range holds (0).
-std::size_t first_marked_range(Integer threshold) {
+// The range index 0..11 the threshold falls in: the first range for a threshold that no range
+// holds (0).
+std::size_t threshold_range(Integer threshold) {
   const int range = profile_range(threshold);
   return range == 0 ? 0 : static_cast<std::size_t>(range - 1);
 }
 
-void write_bar_title(PageWriter& page, std::size_t range, std::uint64_t count) {
+// Where the threshold falls within its range's bar, from 0 (its left edge, where the range's
+// lowest complexity begins) to below 1; the open range 101.. counts as if it ended at 200.
+double threshold_share(Integer threshold, std::size_t range) {
+  const ProfileRange& limits = profile_range_table[range];
+  const Integer high = limits.high.value_or(2 * profile_ranges::top_of_range_to_100);
+  const Integer within = std::clamp<Integer>(threshold, limits.low, high) - limits.low;
+  return static_cast<double>(within) / static_cast<double>(high - limits.low + 1);
+}
+
+void write_bar_title(PageWriter& page, std::size_t range, std::uint64_t count,
+                     std::uint64_t at_or_above, Integer threshold) {
   page.put(profile_range_table[range].label);
   page.put(": ");
   page.put_number(count);
   page.put(plural(count, " routine", " routines"));
+  if (at_or_above == 0) return;
+  page.put(", ");
+  page.put_number(at_or_above);
+  page.put(" at or above ");
+  page.put_number(threshold);
+}
+
+// A rectangle of the chart, from `top` down by `height`.
+void write_rect(PageWriter& page, std::string_view kind, int x, int top, int height) {
+  page.put("<rect class=\"");
+  page.put(kind);
+  page.put("\" x=\"");
+  page.put_number(x);
+  page.put("\" y=\"");
+  page.put_number(top);
+  page.put("\" width=\"");
+  page.put_number(chart::bar_width);
+  page.put("\" height=\"");
+  page.put_number(height);
+  page.put("\"/>");
+}
+
+// A downward triangle whose tip is at (`middle`, `tip`): the mark that does not rest on colour.
+void write_marker(PageWriter& page, int middle, int tip) {
+  page.put("<polygon class=\"marker\" points=\"");
+  page.put_number(middle - 6);
+  page.put(",");
+  page.put_number(tip - 10);
+  page.put(" ");
+  page.put_number(middle + 6);
+  page.put(",");
+  page.put_number(tip - 10);
+  page.put(" ");
+  page.put_number(middle);
+  page.put(",");
+  page.put_number(tip);
+  page.put("\"/>");
 }
 
 }  // namespace
 
-void write_profile_chart(PageWriter& page, const RunFacts& facts) {
+void write_profile_chart(PageWriter& page, const RunFacts& facts,
+                         const std::array<std::uint64_t, 12>& at_or_above) {
   using namespace chart;
-  const std::size_t marked = first_marked_range(facts.threshold);
+  const std::size_t marked = threshold_range(facts.threshold);
   const std::uint64_t most =
       *std::max_element(facts.range_counts.begin(), facts.range_counts.end());
+  // A range's routines at or above the threshold, never more than it counts.
+  const auto hot_count = [&](std::size_t range) {
+    return std::min(at_or_above[range], facts.range_counts[range]);
+  };
 
   page.put("<section id=\"profile\">\n<h2>Complexity profile</h2>\n");
   page.put("<svg class=\"profile\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 ");
@@ -67,17 +119,19 @@ void write_profile_chart(PageWriter& page, const RunFacts& facts) {
   page.put(" by complexity range</title>\n<desc id=\"profile-text\">");
   // The chart as one image says in words what its bars show, which their own titles cannot.
   for (std::size_t range = 0; range < facts.range_counts.size(); ++range) {
-    write_bar_title(page, range, facts.range_counts[range]);
+    write_bar_title(page, range, facts.range_counts[range], hot_count(range), facts.threshold);
     page.put("; ");
   }
-  page.put("marked from ");
-  page.put(profile_range_table[marked].label);
-  page.put(", the range of the threshold ");
+  page.put("the threshold ");
   page.put_number(facts.threshold);
-  page.put(", up.</desc>\n");
+  page.put(" falls in the range ");
+  page.put(profile_range_table[marked].label);
+  page.put(".</desc>\n");
 
-  // The threshold's range begins at a dashed line, named at its top.
-  const int limit_x = left + static_cast<int>(marked) * slot;
+  // The threshold's line stands where it falls within its range's bar, named at its top.
+  const int marked_x = left + static_cast<int>(marked) * slot + (slot - bar_width) / 2;
+  const int limit_x =
+      marked_x + static_cast<int>(threshold_share(facts.threshold, marked) * bar_width + 0.5);
   page.put("<line class=\"limit\" x1=\"");
   page.put_number(limit_x);
   page.put("\" y1=\"22\" x2=\"");
@@ -95,39 +149,21 @@ void write_profile_chart(PageWriter& page, const RunFacts& facts) {
 
   for (std::size_t range = 0; range < facts.range_counts.size(); ++range) {
     const std::uint64_t count = facts.range_counts[range];
+    const std::uint64_t hot = hot_count(range);
     const int bar_height = chart::bar_height(count, most);
+    // The part at or above: its share of the tallest, as visible as any bar, within the bar.
+    const int hot_height =
+        hot == count ? bar_height : std::min(bar_height, chart::bar_height(hot, most));
     const int x = left + static_cast<int>(range) * slot + (slot - bar_width) / 2;
     const int middle = x + bar_width / 2;
     const int top = base - bar_height;
-    const bool hot = range >= marked;
-    page.put(hot ? "<g class=\"bar hot\">" : "<g class=\"bar\">");
+    page.put(hot != 0 ? "<g class=\"bar hot\">" : "<g class=\"bar\">");
     page.put("<title>");
-    write_bar_title(page, range, count);
-    page.put("</title><rect x=\"");
-    page.put_number(x);
-    page.put("\" y=\"");
-    page.put_number(top);
-    page.put("\" width=\"");
-    page.put_number(bar_width);
-    page.put("\" height=\"");
-    page.put_number(bar_height);
-    page.put("\"/>");
-    if (hot) {
-      // A downward triangle above the count: the mark that does not rest on colour.
-      page.put("<polygon class=\"marker\" points=\"");
-      page.put_number(middle - 6);
-      page.put(",");
-      page.put_number(top - 30);
-      page.put(" ");
-      page.put_number(middle + 6);
-      page.put(",");
-      page.put_number(top - 30);
-      page.put(" ");
-      page.put_number(middle);
-      page.put(",");
-      page.put_number(top - 20);
-      page.put("\"/>");
-    }
+    write_bar_title(page, range, count, hot, facts.threshold);
+    page.put("</title>");
+    if (bar_height > hot_height) write_rect(page, "below", x, top, bar_height - hot_height);
+    if (hot_height > 0) write_rect(page, "above", x, base - hot_height, hot_height);
+    if (hot != 0) write_marker(page, middle, top - 20);
     page.put("<text class=\"count\" x=\"");
     page.put_number(middle);
     page.put("\" y=\"");
@@ -150,17 +186,15 @@ void write_profile_chart(PageWriter& page, const RunFacts& facts) {
   page.put_number(left + slot * static_cast<int>(facts.range_counts.size()));
   page.put("\" y2=\"");
   page.put_number(base);
-  page.put("\"/>\n<polygon class=\"marker\" points=\"");
+  page.put("\"/>\n<rect class=\"above\" x=\"");
   page.put_number(left);
-  page.put(",274 ");
-  page.put_number(left + 12);
-  page.put(",274 ");
-  page.put_number(left + 6);
-  page.put(",284\"/><text x=\"");
-  page.put_number(left + 18);
-  page.put("\" y=\"284\" style=\"text-anchor:start\">the threshold's range (");
-  page.put(profile_range_table[marked].label);
-  page.put(") and above</text>\n</svg>\n</section>\n");
+  page.put("\" y=\"272\" width=\"12\" height=\"12\"/>");
+  write_marker(page, left + 24, 284);
+  page.put("<text x=\"");
+  page.put_number(left + 36);
+  page.put("\" y=\"283\" style=\"text-anchor:start\">routines at or above the threshold ");
+  page.put_number(facts.threshold);
+  page.put("</text>\n</svg>\n</section>\n");
 }
 
 }  // namespace vorndal

@@ -29,10 +29,15 @@ class PageWriter {
     out_.put(std::string_view(digits, std::to_chars(digits, digits + sizeof digits, value).ptr));
   }
 
-  /// `bytes` as UTF-8 text (each byte as the Latin-1 character it is when the bytes are not UTF-8
-  /// as a whole), with &, <, >, " and ' as character references, so that it reads the same in
-  /// element content and in attribute values.
+  /// `bytes` as UTF-8 text in element content (each byte as the Latin-1 character it is when the
+  /// bytes are not UTF-8 as a whole), with &, <, >, " and ' as character references, and each
+  /// character that would not show as itself (C0 and C1 controls, DEL, the bidirectional
+  /// embeddings, overrides and isolates U+202A..U+202E and U+2066..U+2069) as a visible escape,
+  /// `\x1b` or `\u202e`, in a `<span class="esc">`: so "r", NUL, "oot" reads `r\x00oot`.
   void put_text(std::string_view bytes);
+
+  /// The same with the escapes as plain text, for where no markup may stand (the page's title).
+  void put_plain_text(std::string_view bytes);
 
   /// A source file as the reader knows it: its name, and its extension after a dot unless empty.
   void put_file_name(std::string_view file, std::string_view ext);
@@ -54,6 +59,9 @@ class PageWriter {
                          std::string_view ext, std::string_view routine, Integer complexity);
 
  private:
+  void put_escaped(std::string_view bytes, bool styled);
+  void append_escape(char32_t code, bool styled);
+
   Output& out_;
   std::string text_;  // the latest escaped name, kept for its capacity
 };
