@@ -38,15 +38,23 @@ std::string source(const std::string& file, const std::string& ext) {
   return line + ext + "        4   118    164     21     37     222   9  17\r\n";
 }
 
-// This version's summary of `table`'s rows at or above `threshold`, as a later run reads it.
+// The summary of version 2 of `table`'s rows at or above `threshold`, as a later run reads it:
+// this version's without the lists of the routines below the threshold and the names' bytes.
 std::string summary_of(const std::string& table, Integer threshold) {
   const TableFindings findings = table_findings(table, threshold);
-  return summary_document({.tool_version = "1.0.0",
-                           .table = "T.TBL",
-                           .threshold = threshold,
-                           .routines = 0,
-                           .at_or_above = findings.rows.size()},
-                          findings.rows);
+  json summary = json::parse(summary_document({.tool_version = "1.0.0",
+                                               .table = "T.TBL",
+                                               .threshold = threshold,
+                                               .routines = 0,
+                                               .at_or_above = findings.rows.size()},
+                                              findings.rows));
+  summary["version"] = 2;
+  summary.erase("below_files");
+  summary.erase("below");
+  for (json& row : summary["rows"]) {
+    for (const char* bytes : {"file_bytes", "ext_bytes", "routine_bytes"}) row.erase(bytes);
+  }
+  return summary.dump(2);
 }
 
 // The same summary as it was written before summaries had a version: no "version", no "ext",
@@ -447,19 +455,29 @@ TEST(Baseline, FaultsAreToldOnceTheWholeTextIsRead) {
   }
 }
 
-// The streaming comparison, told rows one at a time as the table's bytes name them.
-TEST(Baseline, AComparisonIsToldOneRowAtATime) {
+// The streaming comparison, told a source file at a time as the table's bytes name them, with a
+// baseline of version 2, whose names are the text its summary wrote.
+TEST(Baseline, AComparisonIsToldOneFileAtATime) {
   const std::string table =
       source("caf\xe9", "c") + row("old", 20) + row("gone", 30) + row("gone", 31) + "  TOTALS\r\n";
   const Baseline baseline = read_baseline(summary_of(table, 10), "base.json");
+  ASSERT_EQ(baseline.version, 2u);
   Comparison comparison(baseline, 10);
   EXPECT_EQ(&comparison.baseline(), &baseline);
+  std::vector<std::optional<RowComparison>> results(1);
+  const auto compared = [&](std::optional<std::string_view> file,
+                            std::optional<std::string_view> ext, std::string_view routine,
+                            Integer complexity) {
+    const FileRoutine routines[] = {{.routine = routine, .complexity = complexity}};
+    comparison.compare_file(file, ext, routines, results);
+    return results[0];
+  };
   // The Latin-1 name matches the baseline's UTF-8 one; a row without a file matches nothing.
-  EXPECT_EQ(comparison.compare_row("caf\xe9", "c", "old", 25),
+  EXPECT_EQ(compared("caf\xe9", "c", "old", 25),
             (RowComparison{.change = Change::worse, .baseline_complexity = 20}));
-  EXPECT_EQ(comparison.compare_row("caf\xc3\xa9", "c", "gone", 30),
+  EXPECT_EQ(compared("caf\xc3\xa9", "c", "gone", 30),
             (RowComparison{.change = Change::same, .baseline_complexity = 30}));
-  EXPECT_EQ(comparison.compare_row(std::nullopt, std::nullopt, "old", 20), RowComparison{});
+  EXPECT_EQ(compared(std::nullopt, std::nullopt, "old", 20), RowComparison{});
   EXPECT_EQ(comparison.counts(), (ComparisonCounts{.new_routines = 1, .worse = 1, .same = 1}));
   comparison.finish();
   EXPECT_EQ(comparison.counts().gone, 1u);

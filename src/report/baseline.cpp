@@ -5,7 +5,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
+#include <vector>
 
+#include "report/baseline_below.h"
 #include "report/baseline_values.h"
 #include "report/json_feed.h"
 #include "report/summary_document.h"
@@ -17,6 +19,7 @@ namespace {
 
 using nlohmann::json;
 namespace field = summary_fields;
+using baseline_values::BelowLists;
 using baseline_values::count_highest;
 using baseline_values::Fault;
 using baseline_values::integer_highest;
@@ -51,7 +54,7 @@ std::string parser_reason(std::string_view what) {
 }
 
 // Follows the parser's events through the summary, keeping the members it reads and the rows as
-// they pass, and the first fault of the rows under either version (whose member may come last).
+// they pass, and the first fault of the rows under each version (whose member may come last).
 class SummaryReader {
  public:
   SummaryReader(JsonFeed& feed, std::string_view file) : feed_(feed), file_(file) {}
@@ -69,11 +72,11 @@ class SummaryReader {
                           std::to_string(summary_version) + ")",
                 .at = version_.at});
       }
-      if (number != static_cast<std::int64_t>(summary_version)) {
+      if (number != 2 && number != static_cast<std::int64_t>(summary_version)) {
         refuse(*wrong_kind(std::string(field::version), version_,
-                           "the whole number " + std::to_string(summary_version)));
+                           "the whole number 2 or " + std::to_string(summary_version)));
       }
-      baseline_.version = summary_version;
+      baseline_.version = static_cast<unsigned>(*number);
     }
     if (!threshold_.present()) refuse(missing(field::threshold));
     if (!threshold_.whole(0, integer_highest)) {
@@ -85,7 +88,28 @@ class SummaryReader {
     if (rows_.kind != Value::Kind::array) {
       refuse(*wrong_kind(std::string(field::rows), rows_, "an array"));
     }
-    if (const std::optional<Fault>& fault = row_fault_[baseline_.version >= 2]) refuse(*fault);
+    if (const std::optional<Fault>& fault = row_fault_[baseline_.version - 1]) refuse(*fault);
+    if (baseline_.version >= 3) {
+      // The names of a version 3 summary are the table's bytes, and its routines below the
+      // threshold stand in their own lists.
+      for (const auto& [index, row] : bytes_rows_) {
+        baseline_.rows.rename(index, {.file = row.file,
+                                      .ext = row.ext,
+                                      .routine = row.routine,
+                                      .complexity = row.complexity,
+                                      .line = row.line});
+      }
+      if (!below_files_.present()) refuse(missing(field::below_files));
+      if (below_files_.kind != Value::Kind::array) {
+        refuse(*wrong_kind(std::string(field::below_files), below_files_, "an array"));
+      }
+      if (!below_.present()) refuse(missing(field::below));
+      if (below_.kind != Value::Kind::array) {
+        refuse(*wrong_kind(std::string(field::below), below_, "an array"));
+      }
+      if (const std::optional<Fault> fault = below_lists_.fault()) refuse(*fault);
+      if (const std::optional<Fault> fault = below_lists_.add_to(baseline_.rows)) refuse(*fault);
+    }
     return std::move(baseline_);
   }
 
@@ -126,6 +150,13 @@ class SummaryReader {
       in_row_ = true;
     } else if (depth_ == 3 && in_row_) {
       row_fields_.set(row_member_, value);
+    } else if (depth_ == 2 && in_list_ == List::files) {
+      below_lists_.file_start(value.at);
+      in_entry_ = true;
+    } else if (depth_ == 2 && in_list_ == List::below) {
+      below_lists_.entry_not_array(value);
+    } else if (depth_ == 3 && in_entry_) {
+      entry_value(value, nullptr);
     }
     ++depth_;
     return true;
@@ -141,11 +172,25 @@ class SummaryReader {
         row_count_ = 0;
         baseline_.rows = BaselineRows();
         row_fault_ = {};
+        bytes_rows_.clear();
+      } else if (top_member_ == TopMember::below_files) {
+        in_list_ = List::files;
+        below_lists_.files_start();
+      } else if (top_member_ == TopMember::below) {
+        in_list_ = List::below;
+        below_lists_.entries_start();
       }
     } else if (depth_ == 2 && in_rows_) {
       element(value);
     } else if (depth_ == 3 && in_row_) {
       row_fields_.set(row_member_, value);
+    } else if (depth_ == 2 && in_list_ == List::below) {
+      below_lists_.entry_start(value.at);
+      in_entry_ = true;
+    } else if (depth_ == 2 && in_list_ == List::files) {
+      below_lists_.file_not_object(value);
+    } else if (depth_ == 3 && in_entry_) {
+      entry_value(value, nullptr);
     }
     ++depth_;
     return true;
@@ -155,10 +200,14 @@ class SummaryReader {
     if (depth_ == 1) {
       top_member_ = name == field::version     ? TopMember::version
                     : name == field::threshold ? TopMember::threshold
-                    : name == field::rows      ? TopMember::rows
-                                               : TopMember::other;
+                    : name == field::rows        ? TopMember::rows
+                    : name == field::below_files ? TopMember::below_files
+                    : name == field::below       ? TopMember::below
+                                                 : TopMember::other;
     } else if (depth_ == 3 && in_row_) {
       row_member_ = RowFields::member_of(name);
+    } else if (depth_ == 3 && in_entry_ && in_list_ == List::files) {
+      below_lists_.file_key(name);
     }
     return true;
   }
@@ -168,13 +217,22 @@ class SummaryReader {
     if (depth_ == 2 && in_row_) {
       in_row_ = false;
       row_ended();
+    } else if (depth_ == 2 && in_entry_) {
+      in_entry_ = false;
+      below_lists_.file_end();
     }
     return true;
   }
   bool end_array() {
     feed_.mark();
     --depth_;
-    if (depth_ == 1) in_rows_ = false;
+    if (depth_ == 1) {
+      in_rows_ = false;
+      in_list_ = List::none;
+    } else if (depth_ == 2 && in_entry_) {
+      in_entry_ = false;
+      below_lists_.entry_end();
+    }
     return true;
   }
   bool parse_error(std::size_t position, const std::string&, const json::exception& failure) {
@@ -185,14 +243,15 @@ class SummaryReader {
   }
 
  private:
-  enum class TopMember { version, threshold, rows, other };
+  enum class TopMember { version, threshold, rows, below_files, below, other };
+  enum class List { none, files, below };
 
   bool top_is_object() const { return top_.kind == Value::Kind::object; }
 
   // Whether a scalar is one no member read is made of (most of them: the rows' "columns"), which
   // is then passed over at once.
   bool passed_over() {
-    if (depth_ < 3 || (depth_ == 3 && in_row_)) return false;
+    if (depth_ < 3 || (depth_ == 3 && (in_row_ || in_entry_))) return false;
     feed_.mark();
     return true;
   }
@@ -218,8 +277,23 @@ class SummaryReader {
       } else {
         row_fields_.set(row_member_, value);
       }
+    } else if (depth_ == 2 && in_list_ == List::files) {
+      below_lists_.file_not_object(value);
+    } else if (depth_ == 2 && in_list_ == List::below) {
+      below_lists_.entry_not_array(value);
+    } else if (depth_ == 3 && in_entry_) {
+      entry_value(value, text);
     }
     return true;
+  }
+
+  // A value inside an entry of "below_files" or "below".
+  void entry_value(const Value& value, const std::string* text) {
+    if (in_list_ == List::files) {
+      below_lists_.file_value(value, text);
+    } else {
+      below_lists_.entry_value(value, text);
+    }
   }
 
   void member(const Value& value) {
@@ -233,6 +307,14 @@ class SummaryReader {
       case TopMember::rows:
         rows_ = value;
         in_rows_ = false;
+        break;
+      case TopMember::below_files:
+        below_files_ = value;
+        in_list_ = List::none;
+        break;
+      case TopMember::below:
+        below_ = value;
+        in_list_ = List::none;
         break;
       case TopMember::other:
         break;
@@ -250,18 +332,23 @@ class SummaryReader {
   }
 
   // A row's object has ended: its fault is kept under each version, and the row while it and the
-  // rows before it are sound under one of them, the one the summary may turn out to be.
+  // rows before it are sound under one of them, the one the summary may turn out to be; its
+  // names' bytes, when it gives them, for version 3.
   void row_ended() {
-    if (!row_fault_[0] && !row_fault_[1] && row_fields_.sound()) {
+    if (!row_fault_[0] && !row_fault_[1] && !row_fault_[2] && row_fields_.sound()) {
       baseline_.rows.push_back(row_fields_.row());
       return;
     }
     bool sound = false;
-    for (unsigned version : {1u, 2u}) {
-      std::optional<Fault>& first = row_fault_[version >= 2];
+    for (unsigned version : {1u, 2u, 3u}) {
+      std::optional<Fault>& first = row_fault_[version - 1];
       if (!first && !(first = row_fields_.check(version))) sound = true;
     }
-    if (sound) baseline_.rows.push_back(row_fields_.row());
+    if (!sound) return;
+    if (!row_fault_[2] && row_fields_.has_bytes()) {
+      bytes_rows_.emplace_back(baseline_.rows.size(), row_fields_.bytes_row());
+    }
+    baseline_.rows.push_back(row_fields_.row());
   }
 
   Fault missing(std::string_view key) const {
@@ -288,13 +375,20 @@ class SummaryReader {
   Value version_{};
   Value threshold_{};
   Value rows_{};
+  Value below_files_{};
+  Value below_{};
   bool in_rows_ = false;  // inside the array of the latest "rows"
   bool in_row_ = false;   // inside one of its objects
+  List in_list_ = List::none;  // inside the array of the latest "below_files" or "below"
+  bool in_entry_ = false;      // inside one of its entries
+  BelowLists below_lists_{};
+  // The rows that give their names' bytes: their index and their names as bytes.
+  std::vector<std::pair<std::size_t, BaselineRow>> bytes_rows_{};
   std::size_t row_count_ = 0;
   RowFields::Member row_member_ = RowFields::other;
   RowFields row_fields_{};
-  // The first fault among the rows read as version 1 and as version 2.
-  std::array<std::optional<Fault>, 2> row_fault_{};
+  // The first fault among the rows read as version 1, 2 and 3.
+  std::array<std::optional<Fault>, 3> row_fault_{};
 };
 
 }  // namespace
@@ -327,7 +421,7 @@ Baseline read_baseline(std::string_view text, std::string_view file) {
 }
 
 void check_baseline_threshold(const Baseline& baseline, Integer threshold) {
-  if (baseline.threshold > threshold) {
+  if (baseline.version < 3 && baseline.threshold > threshold) {
     throw BaselineThresholdAbove(baseline.threshold, threshold, Place{.file = baseline.file});
   }
 }

@@ -84,6 +84,12 @@ class BaselineRows {
 
   /// Appends `row`, copying its names.
   void push_back(const BaselineRowView& row);
+  /// Gives the row at `index` the names of `row` (its complexity and line stay).
+  void rename(std::size_t index, const BaselineRowView& row);
+  /// Puts the rows in the order of their lines, where those from `first_added` on were appended
+  /// after the others; each part in order of lines is merged with the other, and otherwise the
+  /// whole is sorted, rows of one line keeping their order.
+  void put_in_line_order(std::size_t first_added);
 
   /// The same rows, in the same order, as `rows`.
   friend bool operator==(const BaselineRows& held, const std::vector<BaselineRow>& rows);
