@@ -245,14 +245,18 @@ TEST(SummaryText, Utf8AsItIsAndLatin1Otherwise) {
 
 // The summary a command-line run writes is version 2: the tool's version, each row's extension
 // and columns, each range's bounds, and nothing of a comparison without a baseline.
-TEST(CommandLine, SummaryIsVersionTwo) {
+TEST(CommandLine, SummaryIsVersionThree) {
   ScratchDir dir;
   dir.put("T.TBL", example);
   ASSERT_EQ(run_tool(dir, {.arguments = {"-t10", "-o", "R.RPT", "--json=S.JSON", "T.TBL"}}).status,
             0);
   const json summary = json::parse(dir.get("S.JSON").value_or("null"));
-  EXPECT_EQ(summary["version"], 2);
+  EXPECT_EQ(summary["version"], 3);
   EXPECT_EQ(summary["tool"], "vorndal-filter " VORNDAL_VERSION);
+  // The routines below the threshold, compactly, each under its source file.
+  EXPECT_EQ(summary["below_files"],
+            json::parse(R"([{"file": "parser", "ext": "c"}, {"file": "lexer", "ext": "c"}])"));
+  EXPECT_EQ(summary["below"], json::parse(R"([[0, "parse_term", 6, 7], [1, "read_number", 3, 11]])"));
   EXPECT_FALSE(summary.contains("baseline"));
   EXPECT_EQ(summary["rows"][0], json::parse(R"({"line": 6, "file": "parser", "ext": "c",
       "routine": "parse_expr", "complexity": 14, "columns": [14, 18, 41, 58, 62, 9, 11, 82, 11, 13]})"));
