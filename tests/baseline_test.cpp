@@ -142,8 +142,8 @@ TEST(Baseline, RefusesWhatIsNoSummaryInOneLine) {
            "base.json:1:13: summary version 4 is newer than this vorndal-filter reads (3)"},
       {.what = "a version that was never written",
        .text = "{\"version\": 1, \"threshold\": 10, \"rows\": []}",
-       .diagnostic =
-           "base.json:1:13: not a vorndal-filter summary: version is 1, not the whole number 2 or 3"},
+       .diagnostic = "base.json:1:13: not a vorndal-filter summary: version is 1, not the whole "
+                     "number 2 or 3"},
       {.what = "a version in quotes",
        .text = "{\"version\": \"2\", \"threshold\": 10, \"rows\": []}",
        .diagnostic = "base.json:1:13: not a vorndal-filter summary: version is a string, not the "
@@ -449,8 +449,8 @@ TEST(Baseline, FaultsAreToldOnceTheWholeTextIsRead) {
        .diagnostic = ""},
       {.what = "a bad version before a missing threshold",
        .text = "{\"rows\": [], \"version\": 1}",
-       .diagnostic =
-           "base.json:1:25: not a vorndal-filter summary: version is 1, not the whole number 2 or 3"},
+       .diagnostic = "base.json:1:25: not a vorndal-filter summary: version is 1, not the whole "
+                     "number 2 or 3"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -103,7 +103,8 @@ TEST(Comparison, AnInsertedOverloadIsTheOneNewRow) {
   EXPECT_EQ(summary["baseline"]["gone"], 0);
   // Below the threshold too: the overload that fell below is matched by its order after the
   // equal pairs, and the rows stay in table order.
-  const json lower = compared(before, 10, source("queue", "adb") + row("Put", 30) + row("Put", 5), 10);
+  const json lower =
+      compared(before, 10, source("queue", "adb") + row("Put", 30) + row("Put", 5), 10);
   ASSERT_EQ(lower["rows"].size(), 1u);
   EXPECT_EQ(lower["rows"][0]["change"], "same");
   EXPECT_EQ(lower["baseline"]["better_rows"][0]["baseline_complexity"], 20);
@@ -152,8 +153,10 @@ TEST(Comparison, ListsBelowTheThresholdAreRead) {
     std::string lists;
     std::string diagnostic;
   } cases[] = {
-      {.what = "sound", .lists = R"("below_files": [{"file": "a", "ext": "c"}],
-        "below": [[0, "x", 3, 9], [null, "y", -2, 1, "79"]])", .diagnostic = ""},
+      {.what = "sound",
+       .lists = R"("below_files": [{"file": "a", "ext": "c"}],
+        "below": [[0, "x", 3, 9], [null, "y", -2, 1, "79"]])",
+       .diagnostic = ""},
       {.what = "no below",
        .lists = R"("below_files": [])",
        .diagnostic = "base.json: not a vorndal-filter summary: no \"below\""},
@@ -178,7 +181,10 @@ TEST(Comparison, ListsBelowTheThresholdAreRead) {
       EXPECT_EQ(c.diagnostic, "");
       EXPECT_EQ(baseline.rows,
                 (std::vector<BaselineRow>{
-                    {.file = std::nullopt, .ext = std::nullopt, .routine = "y", .complexity = -2,
+                    {.file = std::nullopt,
+                     .ext = std::nullopt,
+                     .routine = "y",
+                     .complexity = -2,
                      .line = 1},
                     {.file = "a", .ext = "c", .routine = "x", .complexity = 3, .line = 9}}));
     } catch (const BadBaseline& failure) {

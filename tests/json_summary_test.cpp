@@ -256,7 +256,8 @@ TEST(CommandLine, SummaryIsVersionThree) {
   // The routines below the threshold, compactly, each under its source file.
   EXPECT_EQ(summary["below_files"],
             json::parse(R"([{"file": "parser", "ext": "c"}, {"file": "lexer", "ext": "c"}])"));
-  EXPECT_EQ(summary["below"], json::parse(R"([[0, "parse_term", 6, 7], [1, "read_number", 3, 11]])"));
+  EXPECT_EQ(summary["below"],
+            json::parse(R"([[0, "parse_term", 6, 7], [1, "read_number", 3, 11]])"));
   EXPECT_FALSE(summary.contains("baseline"));
   EXPECT_EQ(summary["rows"][0], json::parse(R"({"line": 6, "file": "parser", "ext": "c",
       "routine": "parse_expr", "complexity": 14, "columns": [14, 18, 41, 58, 62, 9, 11, 82, 11, 13]})"));

@@ -33,8 +33,8 @@ struct ScanReceiver {
   /// text reaches position 19.
   void routine_at_or_above(std::uint64_t /*line_number*/, std::string_view /*text*/,
                            Integer /*complexity*/) {}
-  /// A routine row whose complexity is below the threshold, whatever it is (0 or less too, which the
-  /// profile does not count), told before it is counted. Its text reaches position 19. With
+  /// A routine row whose complexity is below the threshold, whatever it is (0 or less too, which
+  /// the profile does not count), told before it is counted. Its text reaches position 19. With
   /// `routine_at_or_above`, every routine row of the table is told once.
   void routine_below(std::uint64_t /*line_number*/, std::string_view /*text*/,
                      Integer /*complexity*/) {}

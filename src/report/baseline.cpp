@@ -198,8 +198,8 @@ class SummaryReader {
   bool key(std::string& name) {
     feed_.mark();
     if (depth_ == 1) {
-      top_member_ = name == field::version     ? TopMember::version
-                    : name == field::threshold ? TopMember::threshold
+      top_member_ = name == field::version       ? TopMember::version
+                    : name == field::threshold   ? TopMember::threshold
                     : name == field::rows        ? TopMember::rows
                     : name == field::below_files ? TopMember::below_files
                     : name == field::below       ? TopMember::below
@@ -377,8 +377,8 @@ class SummaryReader {
   Value rows_{};
   Value below_files_{};
   Value below_{};
-  bool in_rows_ = false;  // inside the array of the latest "rows"
-  bool in_row_ = false;   // inside one of its objects
+  bool in_rows_ = false;       // inside the array of the latest "rows"
+  bool in_row_ = false;        // inside one of its objects
   List in_list_ = List::none;  // inside the array of the latest "below_files" or "below"
   bool in_entry_ = false;      // inside one of its entries
   BelowLists below_lists_{};

@@ -81,7 +81,8 @@ std::optional<Fault> BelowLists::file_fault() const {
 
 void BelowLists::file_not_object(const Value& value) {
   const std::size_t index = file_count_++;
-  if (!files_fault_) files_fault_ = wrong_kind(element_name(field::below_files, index), value, "an object");
+  if (!files_fault_)
+    files_fault_ = wrong_kind(element_name(field::below_files, index), value, "an object");
 }
 
 void BelowLists::entries_start() {
@@ -138,8 +139,9 @@ std::string BelowLists::entry_name(std::size_t index) const {
 
 std::optional<Fault> BelowLists::entry_fault() const {
   if (entry_size_ < 4 || entry_size_ > 5) {
-    return Fault{.reason = std::string(not_a_summary) + element_name(field::below, entry_count_ - 1) +
-                           " has " + std::to_string(entry_size_) +
+    return Fault{.reason = std::string(not_a_summary) +
+                           element_name(field::below, entry_count_ - 1) + " has " +
+                           std::to_string(entry_size_) +
                            " entries, not 4 (file, routine, complexity, line) or 5 (and the "
                            "routine's bytes)",
                  .at = entry_at_};
@@ -148,7 +150,8 @@ std::optional<Fault> BelowLists::entry_fault() const {
   if (values[0].kind != Value::Kind::null && !values[0].whole(0, count_highest)) {
     return wrong_kind(entry_name(0), values[0], "an index of below_files or null");
   }
-  if (values[1].kind != Value::Kind::string) return wrong_kind(entry_name(1), values[1], "a string");
+  if (values[1].kind != Value::Kind::string)
+    return wrong_kind(entry_name(1), values[1], "a string");
   if (!values[2].whole(integer_lowest, integer_highest)) {
     return wrong_kind(entry_name(2), values[2],
                       "a whole number " + range_of(integer_lowest, integer_highest));
@@ -165,7 +168,8 @@ std::optional<Fault> BelowLists::entry_fault() const {
 
 void BelowLists::entry_not_array(const Value& value) {
   const std::size_t index = entry_count_++;
-  if (!entries_fault_) entries_fault_ = wrong_kind(element_name(field::below, index), value, "an array");
+  if (!entries_fault_)
+    entries_fault_ = wrong_kind(element_name(field::below, index), value, "an array");
 }
 
 std::optional<Fault> BelowLists::fault() const {

@@ -237,8 +237,7 @@ std::size_t Comparison::hash(const Table& table, const Names& names) {
   return value;
 }
 
-std::string_view Comparison::as_baseline_text(std::string_view bytes,
-                                              std::string& scratch) const {
+std::string_view Comparison::as_baseline_text(std::string_view bytes, std::string& scratch) const {
   if (whole_baseline_ || is_utf8(bytes)) return bytes;
   scratch = summary_text(bytes);
   return scratch;
@@ -262,7 +261,8 @@ ComparisonResult compare(std::span<const RoutineRecord> rows, Integer threshold,
     }
     results.resize(routines.size());
     comparison.compare_file(rows[first].file, rows[first].ext, routines, results);
-    for (const std::optional<RowComparison>& row : results) result.rows.push_back(row.value_or(RowComparison{}));
+    for (const std::optional<RowComparison>& row : results)
+      result.rows.push_back(row.value_or(RowComparison{}));
     first = end;
   }
   comparison.finish();

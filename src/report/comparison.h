@@ -137,9 +137,7 @@ class Comparison {
     std::uint32_t at;  // its index among the file's routines
   };
 
-  bool takes_part(Integer complexity) const {
-    return whole_baseline_ || complexity >= threshold_;
-  }
+  bool takes_part(Integer complexity) const { return whole_baseline_ || complexity >= threshold_; }
   void index_row(Table& table, std::uint32_t row, const Names& names);
   void match_in(Table& table, std::optional<std::string_view> file,
                 std::optional<std::string_view> ext, std::span<const FileRoutine> routines);

@@ -16,9 +16,9 @@
 
 namespace vorndal {
 
-/// One routine row, at or above the threshold or below it, as the sinks are told it. It refers to the scan's
-/// line and the run's latest source-file name, and is valid for the call only: a sink that keeps
-/// a row keeps its `record()`.
+/// One routine row, at or above the threshold or below it, as the sinks are told it. It refers to
+/// the scan's line and the run's latest source-file name, and is valid for the call only: a sink
+/// that keeps a row keeps its `record()`.
 class FoundRow {
  public:
   FoundRow(std::uint64_t line, std::string_view text, Integer complexity,

@@ -39,12 +39,11 @@ void RunFindings::routine(std::uint64_t line_number, std::string_view text, Inte
   // The row's text with the `line_width` bytes readable after its start that a sink may read.
   const std::size_t at = held_text_.size();
   held_text_.append(text.data(), line_width);
-  held_.push_back(
-      {.line = line_number,
-       .text_at = at,
-       .text_size = text.size(),
-       .complexity = complexity,
-       .at_or_above = at_or_above});
+  held_.push_back({.line = line_number,
+                   .text_at = at,
+                   .text_size = text.size(),
+                   .complexity = complexity,
+                   .at_or_above = at_or_above});
 }
 
 void RunFindings::tell(std::uint64_t line_number, std::string_view text, Integer complexity,
@@ -79,8 +78,8 @@ void RunFindings::tell_held() {
   for (std::size_t i = 0; i < held_.size(); ++i) {
     const HeldRow& row = held_[i];
     const std::optional<RowComparison>& result = held_results_[i];
-    tell(row.line, std::string_view(held_text_.data() + row.text_at, row.text_size),
-         row.complexity, row.at_or_above, result ? &*result : nullptr);
+    tell(row.line, std::string_view(held_text_.data() + row.text_at, row.text_size), row.complexity,
+         row.at_or_above, result ? &*result : nullptr);
   }
   held_.clear();
   held_text_.clear();

@@ -68,8 +68,8 @@ class RunFindings final : public ScanReceiver {
 
   void routine(std::uint64_t line_number, std::string_view text, Integer complexity,
                bool at_or_above);
-  void tell(std::uint64_t line_number, std::string_view text, Integer complexity,
-            bool at_or_above, const RowComparison* comparison);
+  void tell(std::uint64_t line_number, std::string_view text, Integer complexity, bool at_or_above,
+            const RowComparison* comparison);
   void tell_held();
   void end_file();
   void name_latest() {

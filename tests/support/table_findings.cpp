@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <optional>
-#include <vector>
 #include <stdexcept>
+#include <vector>
 
 #include "filter/table_filter.h"
 #include "report/comparison.h"
