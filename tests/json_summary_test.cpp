@@ -267,5 +267,39 @@ TEST(CommandLine, SummaryIsVersionThree) {
       "count": 1})"));
 }
 
+// A CI job's gate at threshold 15 against the summary of the main branch's table, made at 15: a
+// routine that went from 15 to 14 is better, not gone, and one that rose from 11 to 15 is worse
+// than 11, not new.
+TEST(CommandLine, BaselineKnowsTheRoutinesBelowItsThreshold) {
+  ScratchDir dir;
+  const auto changed = [](std::string text, const std::string& from, const std::string& to) {
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  const std::string main_table = changed(example, "  parse_expr     14", "  parse_expr     15");
+  const std::string branch = changed(example, "  parse_term      6", "  parse_term     15");
+  dir.put("MAIN.TBL", changed(main_table, "  parse_term      6", "  parse_term     11"));
+  dir.put("T.TBL", branch);
+  ASSERT_EQ(
+      run_tool(dir, {.arguments = {"-t15", "-o", "M.RPT", "--json=MAIN.JSON", "MAIN.TBL"}}).status,
+      0);
+  const RunResult result =
+      run_tool(dir, {.arguments = {"-t15", "-w", "--fail-at-threshold", "--baseline=MAIN.JSON",
+                                   "-o", "R.RPT", "--json=S.JSON", "T.TBL"}});
+  EXPECT_EQ(result.status, 3);
+  EXPECT_NE(
+      result.errors.find("parse_term (parser.c) has complexity 15, threshold 15, baseline 11"),
+      std::string::npos)
+      << result.errors;
+  EXPECT_EQ(result.errors.find("new against the baseline"), std::string::npos) << result.errors;
+  const json summary = json::parse(dir.get("S.JSON").value_or("null"));
+  const json& base = summary["baseline"];
+  EXPECT_EQ(base["gone_rows"], json::array());
+  EXPECT_EQ(base["better_rows"], json::parse(R"([{"line": 6, "file": "parser", "ext": "c",
+      "routine": "parse_expr", "complexity": 14, "baseline_complexity": 15, "change": "better"}])"));
+  EXPECT_EQ(base["new"], 0);
+  EXPECT_EQ(base["worse"], 1);
+}
+
 }  // namespace
 }  // namespace vorndal::testing

@@ -79,6 +79,14 @@ class BaselineRows {
   bool empty() const { return records_.empty(); }
   /// The row at `index` (< size()).
   BaselineRowView operator[](std::size_t index) const;
+  /// Its complexity, its routine name and the index of its file's names (shared by the rows of one
+  /// source file in a row) alone, which a look-up reads most.
+  std::uint32_t place(std::size_t index) const { return records_[index].place; }
+  Integer complexity(std::size_t index) const { return records_[index].complexity; }
+  std::string_view routine(std::size_t index) const {
+    const Name name = records_[index].routine;
+    return std::string_view(arena_).substr(name.at, name.size);
+  }
   const_iterator begin() const { return {this, 0}; }
   const_iterator end() const { return {this, size()}; }
 

@@ -39,18 +39,27 @@ Comparison::Comparison(const Baseline& baseline, Integer threshold)
   }
   // At most half full, so that a look-up meets few other keys.
   with_ext_.slots.resize(std::bit_ceil(2 * with_ext + 1));
+  with_ext_.rows = with_ext;
   without_ext_.slots.resize(std::bit_ceil(2 * without_ext + 1));
+  without_ext_.rows = without_ext;
   next_.assign(rows.size(), none);
   taken_.assign(rows.size(), false);
+  std::uint32_t hashed_place = none;
+  std::size_t place_value = 0;
   for (std::uint32_t i = 0; i < rows.size(); ++i) {
     if ((i + 1) % rows_between_checks == 0) check_interrupt();
     const BaselineRowView row = rows[i];
     if (!takes_part(row.complexity)) continue;
-    if (row.ext) {
-      index_row(with_ext_, i, {.file = row.file, .ext = row.ext, .routine = row.routine});
-    } else {
-      index_row(without_ext_, i, {.file = row.file, .ext = std::nullopt, .routine = row.routine});
+    Table& table = row.ext ? with_ext_ : without_ext_;
+    // The rows of one source file share their names' hash.
+    if (rows.place(i) != hashed_place) {
+      hashed_place = rows.place(i);
+      place_value = place_hash(table, row.file, row.ext);
     }
+    known_place_ = none;
+    index_row(
+        table, i,
+        {.file = row.file, .ext = row.ext, .routine = row.routine, .place_hash = place_value});
   }
 }
 
@@ -78,9 +87,9 @@ void Comparison::compare_file(std::optional<std::string_view> file,
     result.reset();
     if (complexity < threshold_) {
       // Below the threshold: reported only when it was at or above it.
-      if (match == none || baseline_->rows[match].complexity < threshold_) continue;
+      if (match == none || baseline_->rows.complexity(match) < threshold_) continue;
       result = RowComparison{.change = Change::better,
-                             .baseline_complexity = baseline_->rows[match].complexity};
+                             .baseline_complexity = baseline_->rows.complexity(match)};
       ++counts_.better;
       ++counts_.fell_below;
       continue;
@@ -90,7 +99,7 @@ void Comparison::compare_file(std::optional<std::string_view> file,
       ++counts_.new_routines;
       continue;
     }
-    const Integer before = baseline_->rows[match].complexity;
+    const Integer before = baseline_->rows.complexity(match);
     result->baseline_complexity = before;
     if (complexity > before) {
       result->change = Change::worse;
@@ -125,9 +134,13 @@ void Comparison::match_in(Table& table, std::optional<std::string_view> file,
                           std::span<const FileRoutine> routines) {
   // The routines still without a match whose key the table has, gathered by key in file order.
   keyed_.clear();
+  if (table.rows == 0) return;
+  const std::size_t place = place_hash(table, file, ext);
+  known_place_ = none;
   for (std::uint32_t i = 0; i < routines.size(); ++i) {
     if (matches_[i] != none) continue;
-    Slot& slot = slot_of(table, {.file = file, .ext = ext, .routine = names_[i]});
+    Slot& slot =
+        slot_of(table, {.file = file, .ext = ext, .routine = names_[i], .place_hash = place});
     if (slot.cursor != none) keyed_.push_back({.slot = &slot, .at = i});
   }
   if (keyed_.size() > 1) {
@@ -164,7 +177,7 @@ void Comparison::match_key(Slot& slot, std::span<const Keyed> keyed,
     const std::uint32_t at = keyed[0].at;
     std::uint32_t match = candidates_[0];
     for (const std::uint32_t row : candidates_) {
-      if (rows[row].complexity == routines[at].complexity) {
+      if (rows.complexity(row) == routines[at].complexity) {
         match = row;
         break;
       }
@@ -182,12 +195,12 @@ void Comparison::match_key(Slot& slot, std::span<const Keyed> keyed,
     std::vector<std::uint32_t>& by_complexity = by_complexity_;
     by_complexity = candidates_;
     std::sort(by_complexity.begin(), by_complexity.end(), [&](std::uint32_t a, std::uint32_t b) {
-      return rows[a].complexity != rows[b].complexity ? rows[a].complexity < rows[b].complexity
+      return rows.complexity(a) != rows.complexity(b) ? rows.complexity(a) < rows.complexity(b)
                                                       : a < b;
     });
     for (std::size_t r = 0, c = 0; r < order_.size() && c < by_complexity.size();) {
       const Integer mine = routines[order_[r]].complexity;
-      const Integer theirs = rows[by_complexity[c]].complexity;
+      const Integer theirs = rows.complexity(by_complexity[c]);
       if (mine < theirs) {
         ++r;
       } else if (theirs < mine) {
@@ -218,23 +231,33 @@ void Comparison::match_key(Slot& slot, std::span<const Keyed> keyed,
 
 Comparison::Slot& Comparison::slot_of(Table& table, const Names& names) {
   const std::size_t mask = table.slots.size() - 1;
-  for (std::size_t at = hash(table, names) & mask;; at = (at + 1) & mask) {
+  for (std::size_t at = hash(names) & mask;; at = (at + 1) & mask) {
     Slot& slot = table.slots[at];
     // A key not in the table reads as an empty slot, whose cursor is none.
     if (slot.key_row == none || has_names(table, slot.key_row, names)) return slot;
   }
 }
 
-bool Comparison::has_names(const Table& table, std::uint32_t row, const Names& names) const {
-  const BaselineRowView held = baseline_->rows[row];
-  return held.routine == names.routine && held.file == names.file &&
-         (!table.keys_ext || held.ext == names.ext);
+bool Comparison::has_names(const Table& table, std::uint32_t row, const Names& names) {
+  const BaselineRows& rows = baseline_->rows;
+  if (rows.routine(row) != names.routine) return false;
+  // The file's names, once found equal to a place's, are known by that place.
+  const std::uint32_t place = rows.place(row);
+  if (place == known_place_) return true;
+  const BaselineRowView held = rows[row];
+  if (held.file != names.file || (table.keys_ext && held.ext != names.ext)) return false;
+  known_place_ = place;
+  return true;
 }
 
-std::size_t Comparison::hash(const Table& table, const Names& names) {
-  std::size_t value = mixed(std::hash<std::string_view>()(names.routine), hash_of(names.file));
-  if (table.keys_ext) value = mixed(value, hash_of(names.ext));
-  return value;
+std::size_t Comparison::place_hash(const Table& table, std::optional<std::string_view> file,
+                                   std::optional<std::string_view> ext) {
+  const std::size_t value = hash_of(file);
+  return table.keys_ext ? mixed(value, hash_of(ext)) : value;
+}
+
+std::size_t Comparison::hash(const Names& names) {
+  return mixed(std::hash<std::string_view>()(names.routine), names.place_hash);
 }
 
 std::string_view Comparison::as_baseline_text(std::string_view bytes, std::string& scratch) const {

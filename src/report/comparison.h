@@ -118,6 +118,7 @@ class Comparison {
     std::optional<std::string_view> file;
     std::optional<std::string_view> ext;
     std::string_view routine;
+    std::size_t place_hash;  // of file and, where the table keys it, ext: one per source file
   };
   // One key of a table: a row that has it, and its rows not yet matched in order, chained
   // through `next_` from `cursor`; `last` is the last row chained while the table is built.
@@ -130,6 +131,7 @@ class Comparison {
   struct Table {
     bool keys_ext = false;
     std::vector<Slot> slots{};
+    std::size_t rows = 0;  // the baseline rows it holds
   };
   // A routine of the file being compared, waiting for its match in one table's key.
   struct Keyed {
@@ -143,8 +145,10 @@ class Comparison {
                 std::optional<std::string_view> ext, std::span<const FileRoutine> routines);
   void match_key(Slot& slot, std::span<const Keyed> keyed, std::span<const FileRoutine> routines);
   Slot& slot_of(Table& table, const Names& names);
-  bool has_names(const Table& table, std::uint32_t row, const Names& names) const;
-  static std::size_t hash(const Table& table, const Names& names);
+  bool has_names(const Table& table, std::uint32_t row, const Names& names);
+  static std::size_t place_hash(const Table& table, std::optional<std::string_view> file,
+                                std::optional<std::string_view> ext);
+  static std::size_t hash(const Names& names);
   std::string_view as_baseline_text(std::string_view bytes, std::string& scratch) const;
 
   const Baseline* baseline_;
@@ -156,6 +160,7 @@ class Comparison {
   std::vector<std::uint32_t> next_{};  // per baseline row: the next row of its key, or none
   std::vector<bool> taken_{};          // per baseline row: matched by a routine of this run
   std::uint64_t told_ = 0;             // routines told so far
+  std::uint32_t known_place_ = none;   // a place whose names are those being looked up
   // Kept from one file to the next: each routine's match, names converted from Latin-1, the
   // routines waiting in a key and the baseline's candidates of one key.
   std::vector<std::uint32_t> matches_{};

@@ -34,15 +34,9 @@ std::string_view change_name(Change change) {
 // A row's "file", "ext" and "routine" members, each with its bytes when they are not UTF-8.
 void names(Piece& piece, std::optional<std::string_view> file, std::optional<std::string_view> ext,
            std::string_view routine) {
-  piece.key(field::file);
-  piece.text_or_null(file);
-  piece.bytes_member(field::file_bytes, file);
-  piece.key(field::ext);
-  piece.text_or_null(ext);
-  piece.bytes_member(field::ext_bytes, ext);
-  piece.key(field::routine);
-  piece.text(routine);
-  piece.bytes_member(field::routine_bytes, routine);
+  piece.name_member(field::file, field::file_bytes, file);
+  piece.name_member(field::ext, field::ext_bytes, ext);
+  piece.name_member(field::routine, field::routine_bytes, routine);
 }
 
 // What one row of "rows" holds, from a found row or a record alike.
@@ -115,12 +109,8 @@ std::string_view below_file_entry(std::string& room, const SourceFileName& file,
   if (!first) piece.put(",\n");
   piece.spaces(4);
   piece.put('{');
-  piece.key(field::file, true);
-  piece.text(file.file);
-  piece.bytes_member(field::file_bytes, file.file);
-  piece.key(field::ext);
-  piece.text(file.ext);
-  piece.bytes_member(field::ext_bytes, file.ext);
+  piece.name_member(field::file, field::file_bytes, file.file, true);
+  piece.name_member(field::ext, field::ext_bytes, file.ext);
   piece.put('}');
   return piece.text();
 }

@@ -94,11 +94,26 @@ class Piece {
       put("null");
     }
   }
-  // After the text of `bytes` when they are not UTF-8: the member `name` holding them in
-  // hexadecimal, so that a reader gets them back; nothing otherwise.
-  void bytes_member(std::string_view name, std::optional<std::string_view> bytes) {
-    if (!bytes || !needs_care(*bytes) || is_utf8(*bytes)) return;
-    key(name);
+  // The member `name` holding `bytes`, and after it, when they are not UTF-8, the member
+  // `bytes_name` holding them in hexadecimal, so that a reader gets them back. A name that needs
+  // no care, by far the most common, is looked at once.
+  void name_member(std::string_view name, std::string_view bytes_name,
+                   std::optional<std::string_view> bytes, bool first = false) {
+    key(name, first);
+    if (!bytes) {
+      put("null");
+      return;
+    }
+    if (!needs_care(*bytes)) {
+      put('"');
+      put(*bytes);
+      put('"');
+      return;
+    }
+    const bool utf8 = is_utf8(*bytes);
+    to_ = write_careful_text(to_, *bytes);
+    if (utf8) return;
+    key(bytes_name);
     bytes_text(*bytes);
   }
   // `bytes` as a JSON string of two lower-case hexadecimal digits a byte.
