@@ -39,15 +39,25 @@ std::string source(const std::string& file, const std::string& ext) {
   return line + ext + "        4   118    164     21     37     222   9  17\r\n";
 }
 
-// This version's summary of `table`'s rows at or above `threshold`, as a later run reads it.
+// The summary of version 2 of `table`'s rows at or above `threshold`, as a later run reads it:
+// this version's (whose lists of routines below the threshold are empty here) without those
+// lists. Its names' bytes, where it has them, a version 2 reader leaves unread.
 std::string summary_of(const std::string& table, Integer threshold) {
   const TableFindings findings = table_findings(table, threshold);
-  return summary_document({.tool_version = "1.0.0",
-                           .table = "T.TBL",
-                           .threshold = threshold,
-                           .routines = 0,
-                           .at_or_above = findings.rows.size()},
-                          findings.rows);
+  std::string summary = summary_document({.tool_version = "1.0.0",
+                                          .table = "T.TBL",
+                                          .threshold = threshold,
+                                          .routines = 0,
+                                          .at_or_above = findings.rows.size()},
+                                         findings.rows);
+  const auto replace = [&](std::string_view from, std::string_view to) {
+    const std::size_t at = summary.find(from);
+    if (at == std::string::npos) throw std::runtime_error("no " + std::string(from));
+    summary.replace(at, from.size(), to);
+  };
+  replace("\"version\": 3", "\"version\": 2");
+  replace(",\n  \"below_files\": [],\n  \"below\": []", "");
+  return summary;
 }
 
 // The same summary as it was written before summaries had a version: no "version", no "ext",
@@ -200,18 +210,18 @@ TEST(Baseline, RefusesWhatIsNoSummaryInOneLine) {
        .text = "{\"version\": 2,\n \"threshold\": 10,\n \"rows\": 5}",
        .diagnostic = "base.json:3:10: not a vorndal-filter summary: rows is 5, not an array"},
 
-      {.what = "version 3",
-       .text = "{\"version\": 3, \"threshold\": 10, \"rows\": []}",
+      {.what = "version 4",
+       .text = "{\"version\": 4, \"threshold\": 10, \"rows\": []}",
        .diagnostic =
-           "base.json:1:13: summary version 3 is newer than this vorndal-filter reads (2)"},
+           "base.json:1:13: summary version 4 is newer than this vorndal-filter reads (3)"},
       {.what = "a version that was never written",
        .text = "{\"version\": 1, \"threshold\": 10, \"rows\": []}",
-       .diagnostic =
-           "base.json:1:13: not a vorndal-filter summary: version is 1, not the whole number 2"},
+       .diagnostic = "base.json:1:13: not a vorndal-filter summary: version is 1, not the whole "
+                     "number 2 or 3"},
       {.what = "a version in quotes",
        .text = "{\"version\": \"2\", \"threshold\": 10, \"rows\": []}",
        .diagnostic = "base.json:1:13: not a vorndal-filter summary: version is a string, not the "
-                     "whole number 2"},
+                     "whole number 2 or 3"},
       {.what = "a list at the top",
        .text = "  [1, 2]",
        .diagnostic =
@@ -371,11 +381,21 @@ TEST(Baseline, MatchesRowsOfOneNameByTheirOrder) {
        .after = table(12, 30) + row("dup", 15),
        .changes = {Change::same, Change::same, Change::new_routine},
        .gone = {}},
-      {.what = "the first one dropped: the second takes its rank, and the last rank is gone",
+      {.what = "the first one dropped: the one of equal complexity matches, the other is gone",
        .before = table(12, 30),
        .after = source("parser", "c") + row("dup", 30),
-       .changes = {Change::worse},
+       .changes = {Change::same},
        .gone = {"dup"}},
+      {.what = "one inserted before the others is the one new",
+       .before = table(20, 30),
+       .after = source("parser", "c") + row("dup", 25) + row("dup", 20) + row("dup", 30),
+       .changes = {Change::new_routine, Change::same, Change::same},
+       .gone = {}},
+      {.what = "equal ones first, then the rest in order",
+       .before = source("parser", "c") + row("dup", 12) + row("dup", 20) + row("dup", 30),
+       .after = source("parser", "c") + row("dup", 14) + row("dup", 30) + row("dup", 11),
+       .changes = {Change::worse, Change::same, Change::better},
+       .gone = {}},
       {.what = "the same name under another extension counts apart",
        .before = table(12, 30),
        .after = table(12, 30) + source("parser", "h") + row("dup", 40),
@@ -529,8 +549,8 @@ TEST(Baseline, FaultsAreToldOnceTheWholeTextIsRead) {
        .diagnostic = ""},
       {.what = "a bad version before a missing threshold",
        .text = "{\"rows\": [], \"version\": 1}",
-       .diagnostic =
-           "base.json:1:25: not a vorndal-filter summary: version is 1, not the whole number 2"},
+       .diagnostic = "base.json:1:25: not a vorndal-filter summary: version is 1, not the whole "
+                     "number 2 or 3"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -547,19 +567,29 @@ TEST(Baseline, FaultsAreToldOnceTheWholeTextIsRead) {
   }
 }
 
-// The streaming comparison, told rows one at a time as the table's bytes name them.
-TEST(Baseline, AComparisonIsToldOneRowAtATime) {
+// The streaming comparison, told a source file at a time as the table's bytes name them, with a
+// baseline of version 2, whose names are the text its summary wrote.
+TEST(Baseline, AComparisonIsToldOneFileAtATime) {
   const std::string table =
       source("caf\xe9", "c") + row("old", 20) + row("gone", 30) + row("gone", 31) + "  TOTALS\r\n";
   const Baseline baseline = read_baseline(summary_of(table, 10), "base.json");
+  ASSERT_EQ(baseline.version, 2u);
   Comparison comparison(baseline, 10);
   EXPECT_EQ(&comparison.baseline(), &baseline);
+  std::vector<std::optional<RowComparison>> results(1);
+  const auto compared = [&](std::optional<std::string_view> file,
+                            std::optional<std::string_view> ext, std::string_view routine,
+                            Integer complexity) {
+    const FileRoutine routines[] = {{.routine = routine, .complexity = complexity}};
+    comparison.compare_file(file, ext, routines, results);
+    return results[0];
+  };
   // The Latin-1 name matches the baseline's UTF-8 one; a row without a file matches nothing.
-  EXPECT_EQ(comparison.compare_row("caf\xe9", "c", "old", 25),
+  EXPECT_EQ(compared("caf\xe9", "c", "old", 25),
             (RowComparison{.change = Change::worse, .baseline_complexity = 20}));
-  EXPECT_EQ(comparison.compare_row("caf\xc3\xa9", "c", "gone", 30),
+  EXPECT_EQ(compared("caf\xc3\xa9", "c", "gone", 30),
             (RowComparison{.change = Change::same, .baseline_complexity = 30}));
-  EXPECT_EQ(comparison.compare_row(std::nullopt, std::nullopt, "old", 20), RowComparison{});
+  EXPECT_EQ(compared(std::nullopt, std::nullopt, "old", 20), RowComparison{});
   EXPECT_EQ(comparison.counts(), (ComparisonCounts{.new_routines = 1, .worse = 1, .same = 1}));
   comparison.finish();
   EXPECT_EQ(comparison.counts().gone, 1u);

@@ -131,7 +131,7 @@ TEST(HtmlPage, LoadsNothingFromElsewhere) {
 
 // The values of every attribute `attribute` ("id", "href") in `page`.
 std::vector<std::string_view> values_of(std::string_view page, std::string_view attribute) {
-  const std::string open = " " + std::string(attribute) + "=\"";
+  const std::string open = std::string(" ").append(attribute).append("=\"");
   std::vector<std::string_view> values;
   for (std::size_t at = page.find(open); at != std::string_view::npos; at = page.find(open, at)) {
     at += open.size();

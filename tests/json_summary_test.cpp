@@ -261,14 +261,19 @@ TEST(SummaryText, Utf8AsItIsAndLatin1Otherwise) {
 
 // The summary a command-line run writes is version 2: the tool's version, each row's extension
 // and columns, each range's bounds, and nothing of a comparison without a baseline.
-TEST(CommandLine, SummaryIsVersionTwo) {
+TEST(CommandLine, SummaryIsVersionThree) {
   ScratchDir dir;
   dir.put("T.TBL", example);
   ASSERT_EQ(run_tool(dir, {.arguments = {"-t10", "-o", "R.RPT", "--json=S.JSON", "T.TBL"}}).status,
             0);
   const json summary = json::parse(dir.get("S.JSON").value_or("null"));
-  EXPECT_EQ(summary["version"], 2);
+  EXPECT_EQ(summary["version"], 3);
   EXPECT_EQ(summary["tool"], "vorndal-filter " VORNDAL_VERSION);
+  // The routines below the threshold, compactly, each under its source file.
+  EXPECT_EQ(summary["below_files"],
+            json::parse(R"([{"file": "parser", "ext": "c"}, {"file": "lexer", "ext": "c"}])"));
+  EXPECT_EQ(summary["below"],
+            json::parse(R"([[0, "parse_term", 6, 7], [1, "read_number", 3, 11]])"));
   EXPECT_FALSE(summary.contains("baseline"));
   EXPECT_EQ(summary["rows"][0], json::parse(R"({"line": 6, "file": "parser", "ext": "c",
       "routine": "parse_expr", "complexity": 14, "columns": [14, 18, 41, 58, 62, 9, 11, 82, 11, 13]})"));
@@ -276,6 +281,40 @@ TEST(CommandLine, SummaryIsVersionTwo) {
       "count": 1})"));
   EXPECT_EQ(summary["profile"][11], json::parse(R"({"range": "101..", "low": 101, "high": null,
       "count": 1})"));
+}
+
+// A CI job's gate at threshold 15 against the summary of the main branch's table, made at 15: a
+// routine that went from 15 to 14 is better, not gone, and one that rose from 11 to 15 is worse
+// than 11, not new.
+TEST(CommandLine, BaselineKnowsTheRoutinesBelowItsThreshold) {
+  ScratchDir dir;
+  const auto changed = [](std::string text, const std::string& from, const std::string& to) {
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  const std::string main_table = changed(example, "  parse_expr     14", "  parse_expr     15");
+  const std::string branch = changed(example, "  parse_term      6", "  parse_term     15");
+  dir.put("MAIN.TBL", changed(main_table, "  parse_term      6", "  parse_term     11"));
+  dir.put("T.TBL", branch);
+  ASSERT_EQ(
+      run_tool(dir, {.arguments = {"-t15", "-o", "M.RPT", "--json=MAIN.JSON", "MAIN.TBL"}}).status,
+      0);
+  const RunResult result =
+      run_tool(dir, {.arguments = {"-t15", "-w", "--fail-at-threshold", "--baseline=MAIN.JSON",
+                                   "-o", "R.RPT", "--json=S.JSON", "T.TBL"}});
+  EXPECT_EQ(result.status, 3);
+  EXPECT_NE(
+      result.errors.find("parse_term (parser.c) has complexity 15, threshold 15, baseline 11"),
+      std::string::npos)
+      << result.errors;
+  EXPECT_EQ(result.errors.find("new against the baseline"), std::string::npos) << result.errors;
+  const json summary = json::parse(dir.get("S.JSON").value_or("null"));
+  const json& base = summary["baseline"];
+  EXPECT_EQ(base["gone_rows"], json::array());
+  EXPECT_EQ(base["better_rows"], json::parse(R"([{"line": 6, "file": "parser", "ext": "c",
+      "routine": "parse_expr", "complexity": 14, "baseline_complexity": 15, "change": "better"}])"));
+  EXPECT_EQ(base["new"], 0);
+  EXPECT_EQ(base["worse"], 1);
 }
 
 }  // namespace

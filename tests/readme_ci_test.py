@@ -120,8 +120,9 @@ def main():
     worse = run("pull-request step")
     check(worse.returncode == 3, "a routine that reaches 15 fails the job")
     check("new or worse routines at or above 15" in worse.stdout, "the step says why")
-    check("project.tbl:5: warning: parse_expr (parser.c) has complexity 16, threshold 15, new "
-          "against the baseline" in worse.stderr, "the warning names the routine")
+    # The baseline knows every routine, those below its threshold too: 14 on the main branch.
+    check("project.tbl:5: warning: parse_expr (parser.c) has complexity 16, threshold 15, "
+          "baseline 14" in worse.stderr, "the warning names the routine and what it had")
 
     with open(table, "w", newline="") as out:
         out.write(TABLE[:TABLE.index("  TOTALS")])

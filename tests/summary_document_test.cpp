@@ -1,4 +1,4 @@
-// The summary, version 2: its fields read back with a real parser, with and without a comparison,
+// The summary, version 3: its fields read back with a real parser, with and without a comparison,
 // names that are not UTF-8, and its layout.
 
 #include "report/summary_document.h"
@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "report/json_string.h"
+#include "support/memory_stream.h"
+#include "text/line_source.h"
+#include "text/output.h"
 
 namespace vorndal {
 namespace {
@@ -47,7 +50,7 @@ TEST(SummaryDocument, FieldsWithoutABaseline) {
   const std::string text = summary_document(facts_of(two_rows), two_rows);
   ASSERT_TRUE(text.ends_with("}\n"));
   const json summary = json::parse(text);
-  EXPECT_EQ(summary["version"], 2);
+  EXPECT_EQ(summary["version"], 3);
   EXPECT_EQ(summary["tool"], "vorndal-filter 9.8.7");
   EXPECT_EQ(summary["table"], "T.TBL");
   EXPECT_EQ(summary["threshold"], 10);
@@ -107,7 +110,8 @@ TEST(SummaryDocument, FieldsWithABaseline) {
       "new": 1, "worse": 1, "same": 0, "better": 0, "gone": 2,
       "gone_rows": [
         {"line": 9, "file": "lexer", "ext": null, "routine": "old_one", "complexity": 31},
-        {"line": 1, "file": null, "ext": null, "routine": "first", "complexity": 11}]})"));
+        {"line": 1, "file": null, "ext": null, "routine": "first", "complexity": 11}],
+      "better_rows": []})"));
 
   const std::vector<std::string> names = {"new", "worse", "same", "better"};
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -205,9 +209,35 @@ TEST(SummaryDocument, Layout) {
       ComparisonFacts{.baseline_file = "b.json",
                       .baseline_threshold = 10,
                       .counts = {.new_routines = 1, .worse = 0, .same = 1, .better = 1, .gone = 1}};
-  EXPECT_EQ(summary_document(facts, rows, changes, gone),
+  // The rows below the threshold are told to the writer as a run tells them.
+  StringSink sink;
+  Output out(sink, 0);
+  SummaryWriter writer(out, Place{.role = "summary", .file = "S.JSON"});
+  for (std::size_t i = 0; i < rows.size(); ++i) writer.record_row(rows[i], &changes[i]);
+  const std::optional<SourceFileName> none;
+  const std::optional<SourceFileName> parser = SourceFileName{.file = "parser", .ext = ""};
+  const std::optional<SourceFileName> odd = SourceFileName{.file = "x\xff", .ext = "c"};
+  const RowComparison fell{.change = Change::better, .baseline_complexity = 15};
+  const auto text = [](std::string name, int complexity) {
+    name.insert(0, "  ");
+    name.resize(16, ' ');
+    name += std::to_string(complexity);
+    name.resize(line_width, ' ');
+    return name;
+  };
+  const std::string lines[] = {text("early", 0), text("small", 3), text("shrunk", 9),
+                               text("caf\xe9", -4)};
+  writer.below(FoundRow(1, lines[0], 0, none, nullptr));
+  writer.below(FoundRow(8, lines[1], 3, parser, nullptr));
+  writer.below(FoundRow(10, lines[2], 9, parser, &fell));
+  writer.fell_below(FoundRow(10, lines[2], 9, parser, &fell));
+  writer.below(FoundRow(12, lines[3], -4, odd, nullptr));
+  for (const GoneRow& row : gone) writer.gone(row);
+  writer.finish(facts);
+  out.flush();
+  EXPECT_EQ(sink.text,
             R"({
-  "version": 2,
+  "version": 3,
   "tool": "vorndal-filter 9.8.7",
   "table": "T.TBL",
   "threshold": 10,
@@ -233,6 +263,16 @@ TEST(SummaryDocument, Layout) {
     {"line":7,"file":"parser","ext":"","routine":"parse_expr","complexity":200,"columns":[null,null,null,null,null,null,null,null,null,null],"change":"same","baseline_complexity":200},
     {"line":9,"file":"parser","ext":"","routine":"parse_new","complexity":33,"columns":[null,null,null,null,null,null,null,null,null,null],"change":"new","baseline_complexity":null}
   ],
+  "below_files": [
+    {"file":"parser","ext":""},
+    {"file":"xÿ","file_bytes":"78ff","ext":"c"}
+  ],
+  "below": [
+    [null,"early",0,1],
+    [0,"small",3,8],
+    [0,"shrunk",9,10],
+    [1,"café",-4,12,"636166e9"]
+  ],
   "baseline": {
     "file": "b.json",
     "threshold": 10,
@@ -243,6 +283,9 @@ TEST(SummaryDocument, Layout) {
     "gone": 1,
     "gone_rows": [
       {"line":4,"file":"a","ext":"c","routine":"g","complexity":11}
+    ],
+    "better_rows": [
+      {"line":10,"file":"parser","ext":"","routine":"shrunk","complexity":9,"baseline_complexity":15,"change":"better"}
     ]
   }
 }
@@ -252,6 +295,8 @@ TEST(SummaryDocument, Layout) {
   const std::string empty = summary_document(facts, {});
   EXPECT_TRUE(empty.ends_with(R"(
   "rows": [],
+  "below_files": [],
+  "below": [],
   "baseline": {
     "file": "b.json",
     "threshold": 10,
@@ -260,7 +305,8 @@ TEST(SummaryDocument, Layout) {
     "same": 0,
     "better": 0,
     "gone": 0,
-    "gone_rows": []
+    "gone_rows": [],
+    "better_rows": []
   }
 }
 )")) << empty;

@@ -29,28 +29,13 @@ void write_file(const std::string& path, const std::string& text) {
   if (!out.flush()) throw std::runtime_error("cannot write " + path);
 }
 
-// The summary of `table` at `threshold`, compared with `baseline_text` when it is not empty.
+// The summary of `table` at `threshold`, as a run writes it, compared with `baseline_text` when
+// it is not empty.
 std::string summary(const std::string& table, Integer threshold,
                     const std::string& baseline_text = {}) {
-  const TableFindings findings = table_findings(table, threshold);
-  RunFacts facts{.tool_version = "1.0.0",
-                 .table = "T.TBL",
-                 .threshold = threshold,
-                 .language = SourceLanguage::c,
-                 .routines = static_cast<std::uint64_t>(findings.profile.module_count),
-                 .range_counts = {},
-                 .at_or_above = findings.rows.size(),
-                 .comparison = std::nullopt};
-  for (std::size_t i = 0; i < facts.range_counts.size(); ++i) {
-    facts.range_counts[i] = static_cast<std::uint64_t>(findings.profile.counters[i]);
-  }
-  if (baseline_text.empty()) return summary_document(facts, findings.rows);
+  if (baseline_text.empty()) return table_summary(table, threshold);
   const Baseline baseline = read_baseline(baseline_text, "base.json");
-  const ComparisonResult comparison = compare(findings.rows, threshold, baseline);
-  facts.comparison = ComparisonFacts{.baseline_file = baseline.file,
-                                     .baseline_threshold = baseline.threshold,
-                                     .counts = comparison.counts};
-  return summary_document(facts, findings.rows, comparison.rows, comparison.gone);
+  return table_summary(table, threshold, &baseline);
 }
 
 // The summary as it was written before summaries had a version.
@@ -58,9 +43,12 @@ std::string earlier_summary(const std::string& table, Integer threshold) {
   nlohmann::json earlier = nlohmann::json::parse(summary(table, threshold));
   earlier.erase("version");
   earlier.erase("tool");
+  earlier.erase("below_files");
+  earlier.erase("below");
   for (nlohmann::json& row : earlier["rows"]) {
     row.erase("ext");
     row.erase("columns");
+    for (const char* bytes : {"file_bytes", "ext_bytes", "routine_bytes"}) row.erase(bytes);
   }
   return earlier.dump();
 }
@@ -76,15 +64,20 @@ void write_samples(const std::string& fixtures, const std::string& out) {
   write_file(out + "/alone.json", summary(example, 10));
   write_file(out + "/against_itself.json", summary(example, 10, summary(example, 10)));
 
-  // parse_expr grows, parse_stmt shrinks, next_token goes, parse_new comes.
+  // parse_expr grows, parse_stmt shrinks, next_token falls below the threshold, old_gone goes,
+  // parse_new comes.
   std::string changed = replaced(example, "  parse_expr     14", "  parse_expr     15");
   changed = replaced(changed, "  parse_stmt     57", "  parse_stmt     50");
   changed = replaced(changed, "  next_token    123", "  next_token      1");
   changed = replaced(changed, "lexer ",
                      "  parse_new      33   40      12   14     15      1      1      "
                      "17 10  10\r\nlexer ");
-  write_file(out + "/changed.json", summary(changed, 10, earlier_summary(example, 10)));
-  write_file(out + "/changed_v2.json", summary(changed, 10, summary(example, 5)));
+  const std::string before = replaced(
+      example, "lexer ",
+      "  old_gone       20   40      12   14     15      1      1      17 10  10\r\nlexer ");
+  write_file(out + "/changed.json", summary(changed, 10, earlier_summary(before, 10)));
+  write_file(out + "/changed_v3.json", summary(changed, 10, summary(example, 5)));
+  write_file(out + "/changed_v3_above.json", summary(changed, 5, summary(example, 15)));
 
   const std::string odd_names =
       "  before_any     12   14       x   58     62      9     11      82 11  13\r\n"

@@ -34,7 +34,16 @@ def refusals(base):
         return summary["rows"][0]
 
     yield "no version", changed(lambda s: s.pop("version"))
-    yield "version 3", changed(lambda s: s.update(version=3))
+    yield "version 2", changed(lambda s: s.update(version=2))
+    yield "no below", changed(lambda s: s.pop("below"))
+    yield "a below entry of three", changed(lambda s: s["below"][0].pop())
+    yield "a below entry's complexity as text", changed(
+        lambda s: s["below"][0].__setitem__(2, "3"))
+    yield "bytes in upper case", changed(lambda s: first_row(s).update(routine_bytes="FF"))
+    yield "a below file without ext", changed(lambda s: s["below_files"][0].pop("ext"))
+    yield "a baseline without better_rows", changed(lambda s: s["baseline"].pop("better_rows"))
+    yield "a better row that is worse", changed(
+        lambda s: s["baseline"]["better_rows"][0].update(change="worse"))
     yield "an unknown member", changed(lambda s: s.update(extra=1))
     yield "eleven ranges", changed(lambda s: s["profile"].pop())
     yield "a range's bound", changed(lambda s: s["profile"][11].update(high=1000))
@@ -92,7 +101,8 @@ def main():
 
     base = summaries["changed.json"]
     changes = {row["change"] for row in base["rows"]}
-    if changes != {"new", "worse", "same", "better"} or not base["baseline"]["gone_rows"]:
+    if (changes != {"new", "worse", "same", "better"} or not base["baseline"]["gone_rows"]
+            or not base["baseline"]["better_rows"] or not base["below"]):
         print(f"changed.json does not show every kind of change: {changes}")
         failures += 1
     for what, summary in refusals(base):

@@ -238,7 +238,7 @@ TEST(Verdict, BaselineOfTheSameTableFindsEveryRowTheSame) {
     EXPECT_EQ(dir.get("R.RPT"), dialogue_report(example, "10", "C"));
     const json summary = summary_in(dir, "S.JSON");
     json expected = json::parse(R"({"file": "", "threshold": 10, "new": 0, "worse": 0,
-        "same": 4, "better": 0, "gone": 0, "gone_rows": []})");
+        "same": 4, "better": 0, "gone": 0, "gone_rows": [], "better_rows": []})");
     expected["file"] = way.named;
     EXPECT_EQ(summary["baseline"], expected);
     ASSERT_EQ(summary["rows"].size(), 4u);

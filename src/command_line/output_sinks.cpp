@@ -20,6 +20,12 @@ class PlacedSink final : public FindingsSink {
   void row(const FoundRow& row) override {
     placing_memory_failure(place_, [&] { sink_->row(row); });
   }
+  void below(const FoundRow& row) override {
+    placing_memory_failure(place_, [&] { sink_->below(row); });
+  }
+  void fell_below(const FoundRow& row) override {
+    placing_memory_failure(place_, [&] { sink_->fell_below(row); });
+  }
   void source_file(const SourceFileRecord& file) override {
     placing_memory_failure(place_, [&] { sink_->source_file(file); });
   }

@@ -33,6 +33,11 @@ struct ScanReceiver {
   /// text reaches position 19.
   void routine_at_or_above(std::uint64_t /*line_number*/, std::string_view /*text*/,
                            Integer /*complexity*/) {}
+  /// A routine row whose complexity is below the threshold, whatever it is (0 or less too, which
+  /// the profile does not count), told before it is counted. Its text reaches position 19. With
+  /// `routine_at_or_above`, every routine row of the table is told once.
+  void routine_below(std::uint64_t /*line_number*/, std::string_view /*text*/,
+                     Integer /*complexity*/) {}
   /// A routine row the profile has just counted (complexity 1 or more), whatever the threshold.
   void routine_counted(std::uint64_t /*line_number*/, std::string_view /*text*/,
                        Integer /*complexity*/) {}
@@ -63,6 +68,9 @@ class ScanReceivers : public ScanReceiver {
   void routine_at_or_above(std::uint64_t line_number, std::string_view text, Integer complexity) {
     std::apply([&](auto&... r) { (r.routine_at_or_above(line_number, text, complexity), ...); },
                each_);
+  }
+  void routine_below(std::uint64_t line_number, std::string_view text, Integer complexity) {
+    std::apply([&](auto&... r) { (r.routine_below(line_number, text, complexity), ...); }, each_);
   }
   void routine_counted(std::uint64_t line_number, std::string_view text, Integer complexity) {
     std::apply([&](auto&... r) { (r.routine_counted(line_number, text, complexity), ...); }, each_);
@@ -145,7 +153,11 @@ template <class Receiver, class Counter>
     return;
   }
   const Integer complexity = complexity_of(line, table, line_number);
-  if (complexity >= threshold) receiver.routine_at_or_above(line_number, line.text(), complexity);
+  if (complexity >= threshold) {
+    receiver.routine_at_or_above(line_number, line.text(), complexity);
+  } else {
+    receiver.routine_below(line_number, line.text(), complexity);
+  }
   if (count_routine(profile, complexity, table, line_number)) {
     receiver.routine_counted(line_number, line.text(), complexity);
   }
@@ -161,7 +173,7 @@ template <class Receiver, class Counter>
 /// - a space at positions 1 and 3: empty or indented text, dropped;
 /// - "  global/file " at positions 1..14: a file-level row, dropped and not counted;
 /// - a decimal digit at position 19: a routine row; its complexity is positions 17..19. It is told
-///   as at or above the threshold when it is, and counted in `profile` in any case;
+///   as at or above the threshold or as below it, and counted in `profile` when it is 1 or more;
 /// - anything else: dropped.
 /// The stop line is never examined. The last line of a table without a stop line is treated like
 /// every other line, whatever empty lines follow it; the scan ends after it, when `end_of_input`

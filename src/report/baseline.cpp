@@ -5,7 +5,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
+#include <vector>
 
+#include "report/baseline_below.h"
 #include "report/baseline_values.h"
 #include "report/json_feed.h"
 #include "report/member_names.h"
@@ -18,6 +20,7 @@ namespace {
 
 using nlohmann::json;
 namespace field = summary_fields;
+using baseline_values::BelowLists;
 using baseline_values::count_highest;
 using baseline_values::Fault;
 using baseline_values::integer_highest;
@@ -67,7 +70,7 @@ std::string quoted_name(std::string_view name) {
 }
 
 // Follows the parser's events through the summary, keeping the members it reads and the rows as
-// they pass, and the first fault of the rows under either version (whose member may come last).
+// they pass, and the first fault of the rows under each version (whose member may come last).
 class SummaryReader {
  public:
   SummaryReader(JsonFeed& feed, std::string_view file) : feed_(feed), file_(file) {}
@@ -90,11 +93,11 @@ class SummaryReader {
                           std::to_string(summary_version) + ")",
                 .at = version_.at});
       }
-      if (number != static_cast<std::int64_t>(summary_version)) {
+      if (number != 2 && number != static_cast<std::int64_t>(summary_version)) {
         refuse(*wrong_kind(std::string(field::version), version_,
-                           "the whole number " + std::to_string(summary_version)));
+                           "the whole number 2 or " + std::to_string(summary_version)));
       }
-      baseline_.version = summary_version;
+      baseline_.version = static_cast<unsigned>(*number);
     }
     if (!threshold_.present()) refuse(missing(field::threshold));
     if (!threshold_.whole(0, integer_highest)) {
@@ -106,7 +109,28 @@ class SummaryReader {
     if (rows_.kind != Value::Kind::array) {
       refuse(*wrong_kind(std::string(field::rows), rows_, "an array"));
     }
-    if (const std::optional<Fault>& fault = row_fault_[baseline_.version >= 2]) refuse(*fault);
+    if (const std::optional<Fault>& fault = row_fault_[baseline_.version - 1]) refuse(*fault);
+    if (baseline_.version >= 3) {
+      // The names of a version 3 summary are the table's bytes, and its routines below the
+      // threshold stand in their own lists.
+      for (const auto& [index, row] : bytes_rows_) {
+        baseline_.rows.rename(index, {.file = row.file,
+                                      .ext = row.ext,
+                                      .routine = row.routine,
+                                      .complexity = row.complexity,
+                                      .line = row.line});
+      }
+      if (!below_files_.present()) refuse(missing(field::below_files));
+      if (below_files_.kind != Value::Kind::array) {
+        refuse(*wrong_kind(std::string(field::below_files), below_files_, "an array"));
+      }
+      if (!below_.present()) refuse(missing(field::below));
+      if (below_.kind != Value::Kind::array) {
+        refuse(*wrong_kind(std::string(field::below), below_, "an array"));
+      }
+      if (const std::optional<Fault> fault = below_lists_.fault()) refuse(*fault);
+      if (const std::optional<Fault> fault = below_lists_.add_to(baseline_.rows)) refuse(*fault);
+    }
     return std::move(baseline_);
   }
 
@@ -148,6 +172,13 @@ class SummaryReader {
       in_row_ = true;
     } else if (depth_ == 3 && in_row_) {
       row_fields_.set(row_member_, value);
+    } else if (depth_ == 2 && in_list_ == List::files) {
+      below_lists_.file_start(value.at);
+      in_entry_ = true;
+    } else if (depth_ == 2 && in_list_ == List::below) {
+      below_lists_.entry_not_array(value);
+    } else if (depth_ == 3 && in_entry_) {
+      entry_value(value, nullptr);
     }
     ++depth_;
     return true;
@@ -163,11 +194,25 @@ class SummaryReader {
         row_count_ = 0;
         baseline_.rows = BaselineRows();
         row_fault_ = {};
+        bytes_rows_.clear();
+      } else if (top_member_ == TopMember::below_files) {
+        in_list_ = List::files;
+        below_lists_.files_start();
+      } else if (top_member_ == TopMember::below) {
+        in_list_ = List::below;
+        below_lists_.entries_start();
       }
     } else if (depth_ == 2 && in_rows_) {
       element(value);
     } else if (depth_ == 3 && in_row_) {
       row_fields_.set(row_member_, value);
+    } else if (depth_ == 2 && in_list_ == List::below) {
+      below_lists_.entry_start(value.at);
+      in_entry_ = true;
+    } else if (depth_ == 2 && in_list_ == List::files) {
+      below_lists_.file_not_object(value);
+    } else if (depth_ == 3 && in_entry_) {
+      entry_value(value, nullptr);
     }
     ++depth_;
     return true;
@@ -177,11 +222,13 @@ class SummaryReader {
   bool key(std::string& name) {
     bool again = false;
     if (depth_ == 1) {
-      top_member_ = name == field::version     ? TopMember::version
-                    : name == field::threshold ? TopMember::threshold
-                    : name == field::rows      ? TopMember::rows
-                    : name == field::language  ? TopMember::language
-                                               : TopMember::other;
+      top_member_ = name == field::version       ? TopMember::version
+                    : name == field::threshold   ? TopMember::threshold
+                    : name == field::rows        ? TopMember::rows
+                    : name == field::language    ? TopMember::language
+                    : name == field::below_files ? TopMember::below_files
+                    : name == field::below       ? TopMember::below
+                                                 : TopMember::other;
       // The language is kept as what it names, not as a value: its name is looked up as others'.
       again = top_member_ == TopMember::other || top_member_ == TopMember::language
                   ? !names_.add(name)
@@ -189,6 +236,9 @@ class SummaryReader {
     } else if (depth_ == 3 && in_row_) {
       row_member_ = RowFields::member_of(name);
       again = row_member_ == RowFields::other ? !names_.add(name) : row_fields_.has(row_member_);
+    } else if (depth_ == 3 && in_entry_ && in_list_ == List::files) {
+      below_lists_.file_key(name);
+      again = !names_.add(name);
     } else {
       again = !names_.add(name);
     }
@@ -206,13 +256,22 @@ class SummaryReader {
     if (depth_ == 2 && in_row_) {
       in_row_ = false;
       row_ended();
+    } else if (depth_ == 2 && in_entry_) {
+      in_entry_ = false;
+      below_lists_.file_end();
     }
     return true;
   }
   bool end_array() {
     --depth_;
     next_value();
-    if (depth_ == 1) in_rows_ = false;
+    if (depth_ == 1) {
+      in_rows_ = false;
+      in_list_ = List::none;
+    } else if (depth_ == 2 && in_entry_) {
+      in_entry_ = false;
+      below_lists_.entry_end();
+    }
     return true;
   }
   bool parse_error(std::size_t position, const std::string&, const json::exception& failure) {
@@ -227,7 +286,8 @@ class SummaryReader {
   }
 
  private:
-  enum class TopMember { version, threshold, rows, language, other };
+  enum class TopMember { version, threshold, rows, language, below_files, below, other };
+  enum class List { none, files, below };
 
   bool top_is_object() const { return top_.kind == Value::Kind::object; }
 
@@ -253,7 +313,7 @@ class SummaryReader {
   // Whether a scalar is one no member read is made of (most of them: the rows' "columns"), which
   // is then passed over at once.
   bool passed_over() {
-    if (depth_ < 3 || (depth_ == 3 && in_row_)) return false;
+    if (depth_ < 3 || (depth_ == 3 && (in_row_ || in_entry_))) return false;
     feed_.mark();
     return true;
   }
@@ -285,15 +345,39 @@ class SummaryReader {
       } else {
         row_fields_.set(row_member_, value);
       }
+    } else if (depth_ == 2 && in_list_ == List::files) {
+      below_lists_.file_not_object(value);
+    } else if (depth_ == 2 && in_list_ == List::below) {
+      below_lists_.entry_not_array(value);
+    } else if (depth_ == 3 && in_entry_) {
+      entry_value(value, text);
     }
     return true;
   }
 
   // The value of the top member named last, of those read.
   const Value& top_value() const {
-    return top_member_ == TopMember::version     ? version_
-           : top_member_ == TopMember::threshold ? threshold_
-                                                 : rows_;
+    switch (top_member_) {
+      case TopMember::version:
+        return version_;
+      case TopMember::threshold:
+        return threshold_;
+      case TopMember::below_files:
+        return below_files_;
+      case TopMember::below:
+        return below_;
+      default:
+        return rows_;
+    }
+  }
+
+  // A value inside an entry of "below_files" or "below".
+  void entry_value(const Value& value, const std::string* text) {
+    if (in_list_ == List::files) {
+      below_lists_.file_value(value, text);
+    } else {
+      below_lists_.entry_value(value, text);
+    }
   }
 
   void member(const Value& value) {
@@ -312,6 +396,14 @@ class SummaryReader {
         // A member that is no string names no language: it stays unknown.
         baseline_.language = std::nullopt;
         break;
+      case TopMember::below_files:
+        below_files_ = value;
+        in_list_ = List::none;
+        break;
+      case TopMember::below:
+        below_ = value;
+        in_list_ = List::none;
+        break;
       case TopMember::other:
         break;
     }
@@ -328,18 +420,23 @@ class SummaryReader {
   }
 
   // A row's object has ended: its fault is kept under each version, and the row while it and the
-  // rows before it are sound under one of them, the one the summary may turn out to be.
+  // rows before it are sound under one of them, the one the summary may turn out to be; its
+  // names' bytes, when it gives them, for version 3.
   void row_ended() {
-    if (!row_fault_[0] && !row_fault_[1] && row_fields_.sound()) {
+    if (!row_fault_[0] && !row_fault_[1] && !row_fault_[2] && row_fields_.sound()) {
       baseline_.rows.push_back(row_fields_.row());
       return;
     }
     bool sound = false;
-    for (unsigned version : {1u, 2u}) {
-      std::optional<Fault>& first = row_fault_[version >= 2];
+    for (unsigned version : {1u, 2u, 3u}) {
+      std::optional<Fault>& first = row_fault_[version - 1];
       if (!first && !(first = row_fields_.check(version))) sound = true;
     }
-    if (sound) baseline_.rows.push_back(row_fields_.row());
+    if (!sound) return;
+    if (!row_fault_[2] && row_fields_.has_bytes()) {
+      bytes_rows_.emplace_back(baseline_.rows.size(), row_fields_.bytes_row());
+    }
+    baseline_.rows.push_back(row_fields_.row());
   }
 
   Fault missing(std::string_view key) const {
@@ -369,13 +466,20 @@ class SummaryReader {
   Value version_{};
   Value threshold_{};
   Value rows_{};
-  bool in_rows_ = false;  // inside the array of the latest "rows"
-  bool in_row_ = false;   // inside one of its objects
+  Value below_files_{};
+  Value below_{};
+  bool in_rows_ = false;       // inside the array of the latest "rows"
+  bool in_row_ = false;        // inside one of its objects
+  List in_list_ = List::none;  // inside the array of the latest "below_files" or "below"
+  bool in_entry_ = false;      // inside one of its entries
+  BelowLists below_lists_{};
+  // The rows that give their names' bytes: their index and their names as bytes.
+  std::vector<std::pair<std::size_t, BaselineRow>> bytes_rows_{};
   std::size_t row_count_ = 0;
   RowFields::Member row_member_ = RowFields::other;
   RowFields row_fields_{};
-  // The first fault among the rows read as version 1 and as version 2.
-  std::array<std::optional<Fault>, 2> row_fault_{};
+  // The first fault among the rows read as version 1, 2 and 3.
+  std::array<std::optional<Fault>, 3> row_fault_{};
 };
 
 }  // namespace
@@ -408,7 +512,7 @@ Baseline read_baseline(std::string_view text, std::string_view file) {
 }
 
 void check_baseline_threshold(const Baseline& baseline, Integer threshold) {
-  if (baseline.threshold > threshold) {
+  if (baseline.version < 3 && baseline.threshold > threshold) {
     throw BaselineThresholdAbove(baseline.threshold, threshold, Place{.file = baseline.file});
   }
 }

@@ -1,5 +1,6 @@
 #include "report/baseline_rows.h"
 
+#include <algorithm>
 #include <new>
 
 namespace vorndal {
@@ -33,6 +34,26 @@ void BaselineRows::push_back(const BaselineRowView& row) {
                       .routine = routine,
                       .place = static_cast<std::uint32_t>(places_.size() - 1),
                       .complexity = row.complexity});
+}
+
+void BaselineRows::rename(std::size_t index, const BaselineRowView& row) {
+  if (places_.size() >= UINT32_MAX) throw std::bad_alloc();
+  const Name file = stored(row.file);
+  places_.push_back({.file = file, .ext = stored(row.ext)});
+  Record& record = records_[index];
+  record.routine = stored(row.routine);
+  record.place = static_cast<std::uint32_t>(places_.size() - 1);
+}
+
+void BaselineRows::put_in_line_order(std::size_t first_added) {
+  const auto by_line = [](const Record& a, const Record& b) { return a.line < b.line; };
+  const auto middle = records_.begin() + static_cast<std::ptrdiff_t>(first_added);
+  if (std::is_sorted(records_.begin(), middle, by_line) &&
+      std::is_sorted(middle, records_.end(), by_line)) {
+    std::inplace_merge(records_.begin(), middle, records_.end(), by_line);
+  } else {
+    std::stable_sort(records_.begin(), records_.end(), by_line);
+  }
 }
 
 bool operator==(const BaselineRows& held, const std::vector<BaselineRow>& rows) {

@@ -79,11 +79,25 @@ class BaselineRows {
   bool empty() const { return records_.empty(); }
   /// The row at `index` (< size()).
   BaselineRowView operator[](std::size_t index) const;
+  /// Its complexity, its routine name and the index of its file's names (shared by the rows of one
+  /// source file in a row) alone, which a look-up reads most.
+  std::uint32_t place(std::size_t index) const { return records_[index].place; }
+  Integer complexity(std::size_t index) const { return records_[index].complexity; }
+  std::string_view routine(std::size_t index) const {
+    const Name name = records_[index].routine;
+    return std::string_view(arena_).substr(name.at, name.size);
+  }
   const_iterator begin() const { return {this, 0}; }
   const_iterator end() const { return {this, size()}; }
 
   /// Appends `row`, copying its names.
   void push_back(const BaselineRowView& row);
+  /// Gives the row at `index` the names of `row` (its complexity and line stay).
+  void rename(std::size_t index, const BaselineRowView& row);
+  /// Puts the rows in the order of their lines, where those from `first_added` on were appended
+  /// after the others; each part in order of lines is merged with the other, and otherwise the
+  /// whole is sorted, rows of one line keeping their order.
+  void put_in_line_order(std::size_t first_added);
 
   /// The same rows, in the same order, as `rows`.
   friend bool operator==(const BaselineRows& held, const std::vector<BaselineRow>& rows);

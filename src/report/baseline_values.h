@@ -99,6 +99,27 @@ inline std::optional<Fault> wrong_kind(const std::string& name, const Value& val
                .at = value.at};
 }
 
+// The bytes that `text` gives as two hexadecimal digits each (either case); none for any other
+// text.
+inline std::optional<std::string> bytes_of_hex(std::string_view text) {
+  if (text.size() % 2 != 0) return std::nullopt;
+  const auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string bytes;
+  bytes.reserve(text.size() / 2);
+  for (std::size_t i = 0; i < text.size(); i += 2) {
+    const int high = digit(text[i]);
+    const int low = digit(text[i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    bytes += static_cast<char>(high * 16 + low);
+  }
+  return bytes;
+}
+
 inline std::string range_of(std::int64_t lowest, std::int64_t highest) {
   return highest == count_highest
              ? std::to_string(lowest) + " or more"
@@ -113,15 +134,18 @@ class RowFields {
   }
 
  public:
-  enum Member { file, ext, routine, complexity, line, other };
+  enum Member { file, ext, routine, complexity, line, file_bytes, ext_bytes, routine_bytes, other };
 
   static Member member_of(std::string_view key) {
-    if (key.size() < field::ext.size() || key.size() > field::complexity.size()) return other;
+    if (key.size() < field::ext.size() || key.size() > field::routine_bytes.size()) return other;
     if (is(key, field::file)) return file;
     if (is(key, field::ext)) return ext;
     if (is(key, field::routine)) return routine;
     if (is(key, field::complexity)) return complexity;
     if (is(key, field::line)) return line;
+    if (is(key, field::file_bytes)) return file_bytes;
+    if (is(key, field::ext_bytes)) return ext_bytes;
+    if (is(key, field::routine_bytes)) return routine_bytes;
     return other;
   }
 
@@ -142,10 +166,12 @@ class RowFields {
   }
 
   // The row, or the first fault of its members in the order file, routine, complexity, line and
-  // ext, under the summary version `version` (from 2 on, "ext" is required).
-  // Whether `check` finds no fault under version 2, and so none under version 1 either: the
-  // common case, told without building a fault.
+  // ext, then the bytes of each name, under the summary version `version` (from 2 on, "ext" is
+  // required; from 3 on, a name's bytes, when given, are hexadecimal digits, two a byte).
+  // Whether `check` finds no fault under any version: the common case, told without building a
+  // fault. A row with a name's bytes is never sound here.
   bool sound() const {
+    if (has_bytes()) return false;
     const auto is = [&](Member member, Value::Kind kind) { return values_[member].kind == kind; };
     const auto text_or_null = [&](Member member) {
       return is(member, Value::Kind::string) || is(member, Value::Kind::null);
@@ -165,8 +191,32 @@ class RowFields {
       return fault;
     }
     if (auto fault = whole(line, field::line, 0, count_highest)) return fault;
-    if (version >= 2 || values_[ext].present()) return optional_text(ext, field::ext);
-    return std::nullopt;
+    if (version >= 2 || values_[ext].present()) {
+      if (auto fault = optional_text(ext, field::ext)) return fault;
+    }
+    if (version < 3) return std::nullopt;
+    if (auto fault = hex(file_bytes, field::file_bytes)) return fault;
+    if (auto fault = hex(ext_bytes, field::ext_bytes)) return fault;
+    return hex(routine_bytes, field::routine_bytes);
+  }
+
+  // Whether the row gives the bytes of a name.
+  bool has_bytes() const {
+    return values_[file_bytes].present() || values_[ext_bytes].present() ||
+           values_[routine_bytes].present();
+  }
+
+  // The row's names as bytes: each name's bytes where given (a sound row of version 3), its text
+  // otherwise.
+  BaselineRow bytes_row() const {
+    BaselineRow row = this->row().copy();
+    const auto replace = [&](Member bytes, auto& name) {
+      if (values_[bytes].kind == Value::Kind::string) name = *bytes_of_hex(texts_[bytes]);
+    };
+    replace(routine_bytes, row.routine);
+    if (row.file) replace(file_bytes, *row.file);
+    if (row.ext) replace(ext_bytes, *row.ext);
+    return row;
   }
 
   // The row that `check` found sound.
@@ -199,6 +249,12 @@ class RowFields {
     const Value::Kind kind = values_[member].kind;
     if (kind == Value::Kind::null || kind == Value::Kind::string) return std::nullopt;
     return wrong_kind(name(key), values_[member], "a string or null");
+  }
+  std::optional<Fault> hex(Member member, std::string_view key) const {
+    const Value& value = values_[member];
+    if (!value.present()) return std::nullopt;
+    if (value.kind == Value::Kind::string && bytes_of_hex(texts_[member])) return std::nullopt;
+    return wrong_kind(name(key), value, "a string of hexadecimal digits, two a byte");
   }
   std::optional<Fault> whole(Member member, std::string_view key, std::int64_t lowest,
                              std::int64_t highest) const {

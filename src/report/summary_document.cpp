@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "filter/profile.h"
-#include "report/json_string.h"
+#include "report/summary_piece.h"
 #include "report/utf8.h"
 #include "text/byte_stream.h"
 
@@ -31,90 +31,13 @@ std::string_view change_name(Change change) {
   return field::new_routines;
 }
 
-// The text of `bytes` when it needs care: `summary_text` of them, escaped.
-[[gnu::noinline]] char* write_careful_text(char* to, std::string_view bytes) {
-  return is_utf8(bytes) ? write_json_string(to, bytes) : write_json_string(to, summary_text(bytes));
+// A row's "file", "ext" and "routine" members, each with its bytes when they are not UTF-8.
+void names(Piece& piece, std::optional<std::string_view> file, std::optional<std::string_view> ext,
+           std::string_view routine) {
+  piece.name_member(field::file, field::file_bytes, file);
+  piece.name_member(field::ext, field::ext_bytes, ext);
+  piece.name_member(field::routine, field::routine_bytes, routine);
 }
-
-// Writes one piece of the summary (an entry of a list, a head) into room reserved for it
-// beforehand, so that no write of it checks for room.
-class Piece {
- public:
-  /// The room a piece needs whose texts from the table or the user hold `names` bytes: theirs,
-  /// escaped, and ample room for the fixed parts, the tool's own texts and the numbers (the
-  /// longest piece, the head, needs about 1,200 bytes of those).
-  static constexpr std::size_t room_for(std::size_t names) {
-    return 4096 + json_string_room(names);
-  }
-
-  explicit Piece(std::string& room, std::size_t size) : room_(room) {
-    if (room_.size() < size) room_.resize(size);
-    to_ = room_.data();
-  }
-  std::string_view text() const {
-    return {room_.data(), static_cast<std::size_t>(to_ - room_.data())};
-  }
-
-  void put(std::string_view bytes) {
-    std::memcpy(to_, bytes.data(), bytes.size());
-    to_ += bytes.size();
-  }
-  void put(char c) { *to_++ = c; }
-  void spaces(std::size_t count) {
-    std::memset(to_, ' ', count);
-    to_ += count;
-  }
-  // A member's name in a compact entry, after the separator from the one before: `,"name":`.
-  void key(std::string_view name, bool first = false) {
-    if (!first) put(',');
-    put('"');
-    put(name);
-    put("\":");
-  }
-  // A member of an object written one member a line, at `indent` spaces: `  "name": `.
-  void member(std::size_t indent, std::string_view name) {
-    spaces(indent);
-    put('"');
-    put(name);
-    put("\": ");
-  }
-  template <class Number>
-  void number(Number value) {
-    to_ = std::to_chars(to_, to_ + 24, value).ptr;
-  }
-  template <class Number>
-  void number_or_null(const std::optional<Number>& value) {
-    if (value) {
-      number(*value);
-    } else {
-      put("null");
-    }
-  }
-  // `bytes` as the JSON string of `summary_text(bytes)`; plain ASCII, by far the most common, as
-  // it stands.
-  void text(std::string_view bytes) {
-    if (needs_care(bytes)) {
-      to_ = write_careful_text(to_, bytes);
-      return;
-    }
-    put('"');
-    put(bytes);
-    put('"');
-  }
-  void text_or_null(std::optional<std::string_view> bytes) {
-    if (bytes) {
-      text(*bytes);
-    } else {
-      put("null");
-    }
-  }
-  // A text of the tool's own, ASCII.
-  void plain_text(std::string_view text) { to_ = write_json_string(to_, text); }
-
- private:
-  std::string& room_;
-  char* to_;
-};
 
 // What one row of "rows" holds, from a found row or a record alike.
 struct RowFields {
@@ -136,12 +59,7 @@ std::string_view row_entry(std::string& room, const RowFields& row, bool first) 
   piece.put('{');
   piece.key(field::line, true);
   piece.number(row.line);
-  piece.key(field::file);
-  piece.text_or_null(row.file);
-  piece.key(field::ext);
-  piece.text_or_null(row.ext);
-  piece.key(field::routine);
-  piece.text(row.routine);
+  names(piece, row.file, row.ext, row.routine);
   piece.key(field::complexity);
   piece.number(row.complexity);
   piece.key(field::columns);
@@ -161,8 +79,10 @@ std::string_view row_entry(std::string& room, const RowFields& row, bool first) 
   return piece.text();
 }
 
-// The gone row's entry, likewise.
-std::string_view gone_entry(std::string& room, const GoneRow& row, bool first) {
+// A baseline's row (gone, or one that fell below the threshold with its complexity now and its
+// baseline complexity), likewise.
+std::string_view baseline_entry(std::string& room, const GoneRow& row, bool first,
+                                const RowComparison* fell = nullptr) {
   Piece piece(room, Piece::room_for(row.file.value_or("").size() + row.ext.value_or("").size() +
                                     row.routine.size()));
   if (!first) piece.put(",\n");
@@ -170,15 +90,52 @@ std::string_view gone_entry(std::string& room, const GoneRow& row, bool first) {
   piece.put('{');
   piece.key(field::line, true);
   piece.number(row.line);
-  piece.key(field::file);
-  piece.text_or_null(row.file);
-  piece.key(field::ext);
-  piece.text_or_null(row.ext);
-  piece.key(field::routine);
-  piece.text(row.routine);
+  names(piece, row.file, row.ext, row.routine);
   piece.key(field::complexity);
   piece.number(row.complexity);
+  if (fell != nullptr) {
+    piece.key(field::baseline_complexity);
+    piece.number_or_null(fell->baseline_complexity);
+    piece.key(field::change);
+    piece.plain_text(change_name(fell->change));
+  }
   piece.put('}');
+  return piece.text();
+}
+
+// An entry of "below_files": a source file's names.
+std::string_view below_file_entry(std::string& room, const SourceFileName& file, bool first) {
+  Piece piece(room, Piece::room_for(file.file.size() + file.ext.size()));
+  if (!first) piece.put(",\n");
+  piece.spaces(4);
+  piece.put('{');
+  piece.name_member(field::file, field::file_bytes, file.file, true);
+  piece.name_member(field::ext, field::ext_bytes, file.ext);
+  piece.put('}');
+  return piece.text();
+}
+
+// An entry of "below": [file, routine, complexity, line], the file an index of "below_files" or
+// null, and the routine's bytes after them when they are not UTF-8.
+std::string_view below_entry(std::string& room, std::optional<std::uint64_t> file,
+                             std::string_view routine, Integer complexity, std::uint64_t line,
+                             bool first) {
+  Piece piece(room, Piece::room_for(routine.size()));
+  if (!first) piece.put(",\n");
+  piece.spaces(4);
+  piece.put('[');
+  piece.number_or_null(file);
+  piece.put(',');
+  piece.text(routine);
+  piece.put(',');
+  piece.number(complexity);
+  piece.put(',');
+  piece.number(line);
+  if (needs_care(routine) && !is_utf8(routine)) {
+    piece.put(',');
+    piece.bytes_text(routine);
+  }
+  piece.put(']');
   return piece.text();
 }
 
@@ -292,7 +249,12 @@ std::string summary_text(std::string_view bytes) {
 }
 
 SummaryWriter::SummaryWriter(Output& out, const Place& place, std::size_t memory_bound)
-    : out_(out), rows_(place, memory_bound), gone_(place, memory_bound) {}
+    : out_(out),
+      rows_(place, memory_bound),
+      below_files_(place, memory_bound),
+      below_(place, memory_bound),
+      gone_(place, memory_bound),
+      better_(place, memory_bound) {}
 
 void SummaryWriter::row(const FoundRow& row) {
   const std::optional<SourceFileName>& source = row.source_file();
@@ -321,16 +283,60 @@ void SummaryWriter::record_row(const RoutineRecord& row, const RowComparison* co
                          rows_.empty()));
 }
 
+void SummaryWriter::below(const FoundRow& row) {
+  const std::optional<SourceFileName>& source = row.source_file();
+  std::optional<std::uint64_t> file;
+  if (source) {
+    // The rows of one source file stand together: its entry is made at the first of them.
+    if (below_file_count_ == 0 || below_file_ != *source) {
+      below_file_.file = source->file;
+      below_file_.ext = source->ext;
+      below_files_.append(below_file_entry(entry_, below_file_, below_file_count_ == 0));
+      ++below_file_count_;
+    }
+    file = below_file_count_ - 1;
+  }
+  below_.append(
+      below_entry(entry_, file, row.routine(), row.complexity(), row.line(), below_.empty()));
+}
+
+void SummaryWriter::fell_below(const FoundRow& row) {
+  const std::optional<SourceFileName>& source = row.source_file();
+  GoneRow& held = better_row_;
+  held.file.reset();
+  held.ext.reset();
+  if (source) {
+    held.file = source->file;
+    held.ext = source->ext;
+  }
+  held.routine = row.routine();
+  held.complexity = row.complexity();
+  held.line = row.line();
+  better_.append(baseline_entry(entry_, held, better_.empty(), row.comparison()));
+}
+
 void SummaryWriter::gone(const GoneRow& row) {
-  gone_.append(gone_entry(entry_, row, gone_.empty()));
+  gone_.append(baseline_entry(entry_, row, gone_.empty()));
 }
 
 void SummaryWriter::finish(const RunFacts& facts) {
   out_.put(head(entry_, facts));
   put_list(out_, rows_, 2);
+  out_.put(",\n  \"");
+  out_.put(field::below_files);
+  out_.put("\": ");
+  put_list(out_, below_files_, 2);
+  out_.put(",\n  \"");
+  out_.put(field::below);
+  out_.put("\": ");
+  put_list(out_, below_, 2);
   if (facts.comparison) {
     out_.put(baseline_head(entry_, *facts.comparison));
     put_list(out_, gone_, 4);
+    out_.put(",\n    \"");
+    out_.put(field::better_rows);
+    out_.put("\": ");
+    put_list(out_, better_, 4);
     out_.put("\n  }");
   }
   out_.put("\n}\n");

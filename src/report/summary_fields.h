@@ -7,7 +7,7 @@
 namespace vorndal {
 
 /// The summary version this tool writes, and the latest it reads as a baseline.
-inline constexpr unsigned summary_version = 2;
+inline constexpr unsigned summary_version = 3;
 
 }  // namespace vorndal
 
@@ -23,6 +23,8 @@ inline constexpr std::string_view routines = "routines";
 inline constexpr std::string_view at_or_above = "at_or_above";
 inline constexpr std::string_view profile = "profile";
 inline constexpr std::string_view rows = "rows";
+inline constexpr std::string_view below_files = "below_files";
+inline constexpr std::string_view below = "below";
 inline constexpr std::string_view baseline = "baseline";
 
 // An entry of "profile".
@@ -31,7 +33,8 @@ inline constexpr std::string_view low = "low";
 inline constexpr std::string_view high = "high";
 inline constexpr std::string_view count = "count";
 
-// A routine row, of "rows" and of the baseline's "gone_rows".
+// A routine row, of "rows" and of the baseline's "gone_rows" and "better_rows"; "file" and "ext"
+// of "below_files" too.
 inline constexpr std::string_view line = "line";
 inline constexpr std::string_view file = "file";
 inline constexpr std::string_view ext = "ext";
@@ -40,6 +43,10 @@ inline constexpr std::string_view complexity = "complexity";
 inline constexpr std::string_view columns = "columns";
 inline constexpr std::string_view change = "change";
 inline constexpr std::string_view baseline_complexity = "baseline_complexity";
+// Beside a name whose bytes are not UTF-8 (from version 3): its bytes in hexadecimal.
+inline constexpr std::string_view file_bytes = "file_bytes";
+inline constexpr std::string_view ext_bytes = "ext_bytes";
+inline constexpr std::string_view routine_bytes = "routine_bytes";
 
 // The object "baseline": the baseline's "file" and "threshold", the counts and the gone rows.
 inline constexpr std::string_view new_routines = "new";
@@ -48,5 +55,6 @@ inline constexpr std::string_view same = "same";
 inline constexpr std::string_view better = "better";
 inline constexpr std::string_view gone = "gone";
 inline constexpr std::string_view gone_rows = "gone_rows";
+inline constexpr std::string_view better_rows = "better_rows";
 
 }  // namespace vorndal::summary_fields
