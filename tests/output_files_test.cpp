@@ -5,7 +5,10 @@
 #include "command_line/output_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,8 +24,11 @@ namespace vorndal::testing {
 namespace {
 
 // An output finished before the outputs are put in place, and one that is not: its finish was
-// never called, or a write or an earlier finish failed (on /dev/full) and the failure was caught.
-// Putting them in place throws, naming the unfinished one, and renames nothing.
+// never called, or a write or an earlier finish failed (on a full device) and the failure was
+// caught. Putting them in place throws, naming the unfinished one, and renames nothing. The full
+// device is a node of the test's own, made like the machine's /dev/full, so that a faulty build
+// can replace nothing outside the test's directory; where no node can be made (not root), those
+// cases are skipped.
 TEST(OutputFiles, NothingIsPutInPlaceUnlessEveryOutputWasFinished) {
   enum class Ending { never_finished, finish_failed, write_failed };
   const struct {
@@ -40,11 +46,11 @@ TEST(OutputFiles, NothingIsPutInPlaceUnlessEveryOutputWasFinished) {
        .ending = Ending::never_finished,
        .said = "was not completely written and synced"},
       {.what = "its finish failed, and a second finish hands on nothing and closes",
-       .second = "/dev/full",
+       .second = "FULL",
        .ending = Ending::finish_failed,
        .said = "was not completely written"},
       {.what = "a write failed, and its finish then hands on the rest and closes",
-       .second = "/dev/full",
+       .second = "FULL",
        .ending = Ending::write_failed,
        .said = "was not completely written"},
   };
@@ -54,9 +60,13 @@ TEST(OutputFiles, NothingIsPutInPlaceUnlessEveryOutputWasFinished) {
     ScratchDir dir;
     dir.put("R.RPT", "old report\n");
     dir.put("S.JSON", "old summary\n");
+    const std::string second = (dir.path() / c.second).string();
+    if (c.ending != Ending::never_finished &&
+        ::mknod(second.c_str(), S_IFCHR | 0666, ::makedev(1, 7)) != 0) {
+      std::printf("case skipped, needing a device node of its own: %s\n", c.what);
+      continue;
+    }
     const std::map<std::string, std::string> before = dir.files();
-    const std::string second =
-        c.second.starts_with('/') ? c.second : (dir.path() / c.second).string();
     const std::vector<OutputTarget> targets =
         locate_outputs({{.role = "report", .name = (dir.path() / "R.RPT").string()},
                         {.role = "summary", .name = second}},
