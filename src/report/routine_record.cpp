@@ -17,9 +17,13 @@ std::string_view positions(std::string_view text, Field field) {
 }
 
 // A field of the table without its trailing spaces: those are the blanks a name is padded with.
-std::string without_trailing_spaces(std::string_view text) {
+std::string_view trimmed(std::string_view text) {
   const std::size_t end = text.find_last_not_of(' ');
-  return std::string(end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1));
+  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+
+std::string without_trailing_spaces(std::string_view text) {
+  return std::string(trimmed(text));
 }
 
 bool is_blank(char c) {
@@ -35,6 +39,11 @@ bool is_decimal_digit(char c) {
 SourceFileName source_file_name(std::string_view text) {
   return {.file = without_trailing_spaces(positions(text, table_layout::file_name_field)),
           .ext = without_trailing_spaces(positions(text, table_layout::extension_field))};
+}
+
+void assign_source_file_name(std::string_view text, std::string& file, std::string& ext) {
+  file.assign(trimmed(positions(text, table_layout::file_name_field)));
+  ext.assign(trimmed(positions(text, table_layout::extension_field)));
 }
 
 std::optional<std::int64_t> column_number(std::string_view field) {
@@ -79,9 +88,7 @@ RoutineRecord routine_record(std::uint64_t line, std::string_view row, Integer c
 }
 
 std::string_view routine_name(std::string_view row) {
-  const std::string_view text = positions(row, table_layout::routine_name_field);
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+  return trimmed(positions(row, table_layout::routine_name_field));
 }
 
 RowColumns row_columns(std::string_view row) {

@@ -60,6 +60,9 @@ struct SourceFileName {
 /// The name parts of the source-file line `text` (the line as read, at most 100 characters); a
 /// position past the end of `text` reads as a space, so a short line gives a short or empty part.
 SourceFileName source_file_name(std::string_view text);
+/// The same parts put in `file` and `ext`, whose storage is reused: for a caller that names one
+/// source file after another.
+void assign_source_file_name(std::string_view text, std::string& file, std::string& ext);
 
 /// The number in one column field of a routine row: optional leading blanks (spaces or tabs), an
 /// optional '+' or '-', then decimal digits up to the field's last position, the whole in the range

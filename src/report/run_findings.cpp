@@ -16,9 +16,14 @@ void RunFindings::source_file(std::uint64_t line_number, std::string_view text) 
   latest_name_.reset();
   if (files_) {
     end_file();
-    SourceFileName name = source_file_name(text);
-    file_ = SourceFileRecord{
-        .line = line_number, .file = std::move(name.file), .ext = std::move(name.ext)};
+    // The record's storage is kept from file to file: a table of many files pays for no
+    // allocation per file.
+    file_.line = line_number;
+    assign_source_file_name(text, file_.file, file_.ext);
+    file_.routines = 0;
+    file_.at_or_above = 0;
+    file_.highest.reset();
+    in_file_ = true;
   }
 }
 
@@ -26,7 +31,7 @@ void RunFindings::routine_at_or_above(std::uint64_t line_number, std::string_vie
                                       Integer complexity) {
   ++at_or_above_;
   if (sinks_.empty() && comparison_ == nullptr) return;
-  if (file_) ++file_->at_or_above;
+  if (in_file_) ++file_.at_or_above;
   routine(line_number, text, complexity, true);
 }
 
@@ -86,9 +91,9 @@ void RunFindings::tell_held() {
 }
 
 void RunFindings::end_file() {
-  if (!file_) return;
-  for (FindingsSink* const sink : sinks_) sink->source_file(*file_);
-  file_.reset();
+  if (!in_file_) return;
+  for (FindingsSink* const sink : sinks_) sink->source_file(file_);
+  in_file_ = false;
 }
 
 void RunFindings::tell_gone() {

@@ -38,9 +38,9 @@ class RunFindings final : public ScanReceiver {
   }
   void routine_counted(std::uint64_t /*line_number*/, std::string_view /*text*/,
                        Integer complexity) {
-    if (!file_) return;
-    ++file_->routines;
-    if (!file_->highest || complexity > *file_->highest) file_->highest = complexity;
+    if (!in_file_) return;
+    ++file_.routines;
+    if (!file_.highest || complexity > *file_.highest) file_.highest = complexity;
   }
   template <class Profile>
   void table_end(const Profile& /*profile*/) {
@@ -86,7 +86,9 @@ class RunFindings final : public ScanReceiver {
   bool have_latest_ = false;
   std::string latest_line_;
   std::optional<SourceFileName> latest_name_;
-  std::optional<SourceFileRecord> file_;  // the source file being read, when files are told
+  // The source file being read, when files are told.
+  bool in_file_ = false;
+  SourceFileRecord file_;
   // With a comparison: the rows of the source file being read, kept from one file to the next.
   std::vector<HeldRow> held_{};
   std::string held_text_{};
