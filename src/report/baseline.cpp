@@ -214,6 +214,8 @@ class SummaryReader {
     } else if (depth_ == 3 && in_entry_) {
       entry_value(value, nullptr);
     }
+    // The elements of an array this deep are passed over, unread.
+    if (depth_ >= 3) feed_.pass_plain_numbers();
     ++depth_;
     return true;
   }
@@ -276,7 +278,7 @@ class SummaryReader {
   }
   bool parse_error(std::size_t position, const std::string&, const json::exception& failure) {
     // The position counts the bytes taken, the last of which is where the parser stopped.
-    const TextPoint stopped = feed_.point_of(position > 0 ? position - 1 : 0);
+    const TextPoint stopped = feed_.point_of(feed_.text_offset(position > 0 ? position - 1 : 0));
     if (document_ended_) {
       not_json_ = text_after(feed_.after_end().value_or(stopped));
     } else {
