@@ -1,7 +1,6 @@
 #include "report/baseline.h"
 
 #include <array>
-#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
@@ -12,7 +11,6 @@
 #include "report/baseline_values.h"
 #include "report/json_feed.h"
 #include "report/member_names.h"
-#include "report/summary_document.h"
 #include "report/summary_fields.h"
 
 namespace vorndal {
@@ -22,11 +20,7 @@ namespace {
 using nlohmann::json;
 namespace field = summary_fields;
 using baseline_values::BelowLists;
-using baseline_values::count_highest;
 using baseline_values::Fault;
-using baseline_values::integer_highest;
-using baseline_values::not_a_summary;
-using baseline_values::range_of;
 using baseline_values::RowFields;
 using baseline_values::TopMembers;
 using baseline_values::Value;
