@@ -206,6 +206,24 @@ TEST(Baseline, RefusesWhatIsNoSummaryInOneLine) {
        .text = "{\"version\": 2, \"threshold\": 10, \"rows\": [],\n \"" + std::string(63, 'x') +
                "\xc3\xa9\": 1, \"" + std::string(63, 'x') + "\xc3\xa9\": 2}",
        .diagnostic = "base.json:2:74: duplicate member \"" + std::string(63, 'x') + "...\""},
+      // A row's list of numbers that nothing reads is taken in one step: its faults, and those
+      // after it, are placed as any other.
+      {.what = "a fault after a row's list of numbers",
+       .text = "{\"version\": 2, \"threshold\": 10, \"rows\": [{\"columns\": [0,12,345]} x]}",
+       .diagnostic = "base.json:1:66: not JSON: syntax error while parsing array - invalid "
+                     "literal; last read: '345]} x'; expected ']'"},
+      {.what = "a number led by 0 in a row's list of numbers",
+       .text = "{\"rows\": [{\"columns\": [1,02]}]}",
+       .diagnostic = "base.json:1:27: not JSON: syntax error while parsing array - unexpected "
+                     "number literal; expected ']'"},
+      {.what = "a comma before the end of a row's list of numbers",
+       .text = "{\"rows\": [{\"columns\": [1,2,]}]}",
+       .diagnostic = "base.json:1:28: not JSON: syntax error while parsing value - unexpected "
+                     "']'; expected '[', '{', or a literal"},
+      {.what = "a NUL in a row's list of numbers",
+       .text = std::string("{\"rows\": [{\"columns\": [1,2") + '\0' + "]}]}",
+       .diagnostic = "base.json:1:27: not JSON: syntax error while parsing array - unexpected end "
+                     "of input; expected ']'"},
       {.what = "a number where a list belongs",
        .text = "{\"version\": 2,\n \"threshold\": 10,\n \"rows\": 5}",
        .diagnostic = "base.json:3:10: not a vorndal-filter summary: rows is 5, not an array"},

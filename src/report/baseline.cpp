@@ -1,17 +1,16 @@
 #include "report/baseline.h"
 
 #include <array>
-#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "report/baseline_below.h"
+#include "report/baseline_top.h"
 #include "report/baseline_values.h"
 #include "report/json_feed.h"
 #include "report/member_names.h"
-#include "report/summary_document.h"
 #include "report/summary_fields.h"
 
 namespace vorndal {
@@ -21,12 +20,9 @@ namespace {
 using nlohmann::json;
 namespace field = summary_fields;
 using baseline_values::BelowLists;
-using baseline_values::count_highest;
 using baseline_values::Fault;
-using baseline_values::integer_highest;
-using baseline_values::not_a_summary;
-using baseline_values::range_of;
 using baseline_values::RowFields;
+using baseline_values::TopMembers;
 using baseline_values::Value;
 using baseline_values::wrong_kind;
 
@@ -85,30 +81,7 @@ class SummaryReader {
     if (duplicate_) refuse(*duplicate_);
     if (top_.kind != Value::Kind::object) refuse(*wrong_kind("the summary", top_, "an object"));
     baseline_.file = file_;
-    if (version_.present()) {
-      const std::optional<std::int64_t> number = version_.whole(0, count_highest);
-      if (number && *number > static_cast<std::int64_t>(summary_version)) {
-        refuse({.reason = "summary version " + std::to_string(*number) +
-                          " is newer than this vorndal-filter reads (" +
-                          std::to_string(summary_version) + ")",
-                .at = version_.at});
-      }
-      if (number != 2 && number != static_cast<std::int64_t>(summary_version)) {
-        refuse(*wrong_kind(std::string(field::version), version_,
-                           "the whole number 2 or " + std::to_string(summary_version)));
-      }
-      baseline_.version = static_cast<unsigned>(*number);
-    }
-    if (!threshold_.present()) refuse(missing(field::threshold));
-    if (!threshold_.whole(0, integer_highest)) {
-      refuse(*wrong_kind(std::string(field::threshold), threshold_,
-                         "a whole number " + range_of(0, integer_highest)));
-    }
-    baseline_.threshold = static_cast<Integer>(threshold_.number());
-    if (!rows_.present()) refuse(missing(field::rows));
-    if (rows_.kind != Value::Kind::array) {
-      refuse(*wrong_kind(std::string(field::rows), rows_, "an array"));
-    }
+    if (const std::optional<Fault> fault = members_.settle(baseline_)) refuse(*fault);
     if (const std::optional<Fault>& fault = row_fault_[baseline_.version - 1]) refuse(*fault);
     if (baseline_.version >= 3) {
       // The names of a version 3 summary are the table's bytes, and its routines below the
@@ -120,14 +93,7 @@ class SummaryReader {
                                       .complexity = row.complexity,
                                       .line = row.line});
       }
-      if (!below_files_.present()) refuse(missing(field::below_files));
-      if (below_files_.kind != Value::Kind::array) {
-        refuse(*wrong_kind(std::string(field::below_files), below_files_, "an array"));
-      }
-      if (!below_.present()) refuse(missing(field::below));
-      if (below_.kind != Value::Kind::array) {
-        refuse(*wrong_kind(std::string(field::below), below_, "an array"));
-      }
+      if (const std::optional<Fault> fault = members_.below_fault()) refuse(*fault);
       if (const std::optional<Fault> fault = below_lists_.fault()) refuse(*fault);
       if (const std::optional<Fault> fault = below_lists_.add_to(baseline_.rows)) refuse(*fault);
     }
@@ -166,7 +132,7 @@ class SummaryReader {
     if (depth_ == 0) {
       top_ = value;
     } else if (depth_ == 1 && top_is_object()) {
-      member(value);
+      member(value, nullptr);
     } else if (depth_ == 2 && in_rows_) {
       row_fields_.start(row_count_++, value.at);
       in_row_ = true;
@@ -188,17 +154,17 @@ class SummaryReader {
     if (depth_ == 0) {
       top_ = value;
     } else if (depth_ == 1 && top_is_object()) {
-      member(value);
-      if (top_member_ == TopMember::rows) {
+      member(value, nullptr);
+      if (members_.member() == TopMembers::rows) {
         in_rows_ = true;
         row_count_ = 0;
         baseline_.rows = BaselineRows();
         row_fault_ = {};
         bytes_rows_.clear();
-      } else if (top_member_ == TopMember::below_files) {
+      } else if (members_.member() == TopMembers::below_files) {
         in_list_ = List::files;
         below_lists_.files_start();
-      } else if (top_member_ == TopMember::below) {
+      } else if (members_.member() == TopMembers::below) {
         in_list_ = List::below;
         below_lists_.entries_start();
       }
@@ -214,6 +180,8 @@ class SummaryReader {
     } else if (depth_ == 3 && in_entry_) {
       entry_value(value, nullptr);
     }
+    // The elements of an array this deep are passed over, unread.
+    if (depth_ >= 3) feed_.pass_plain_numbers();
     ++depth_;
     return true;
   }
@@ -222,17 +190,10 @@ class SummaryReader {
   bool key(std::string& name) {
     bool again = false;
     if (depth_ == 1) {
-      top_member_ = name == field::version       ? TopMember::version
-                    : name == field::threshold   ? TopMember::threshold
-                    : name == field::rows        ? TopMember::rows
-                    : name == field::language    ? TopMember::language
-                    : name == field::below_files ? TopMember::below_files
-                    : name == field::below       ? TopMember::below
-                                                 : TopMember::other;
-      // The language is kept as what it names, not as a value: its name is looked up as others'.
-      again = top_member_ == TopMember::other || top_member_ == TopMember::language
+      members_.key(name);
+      again = members_.member() == TopMembers::other || members_.member() == TopMembers::language
                   ? !names_.add(name)
-                  : top_value().present();
+                  : members_.kept_again();
     } else if (depth_ == 3 && in_row_) {
       row_member_ = RowFields::member_of(name);
       again = row_member_ == RowFields::other ? !names_.add(name) : row_fields_.has(row_member_);
@@ -276,7 +237,7 @@ class SummaryReader {
   }
   bool parse_error(std::size_t position, const std::string&, const json::exception& failure) {
     // The position counts the bytes taken, the last of which is where the parser stopped.
-    const TextPoint stopped = feed_.point_of(position > 0 ? position - 1 : 0);
+    const TextPoint stopped = feed_.point_of(feed_.text_offset(position > 0 ? position - 1 : 0));
     if (document_ended_) {
       not_json_ = text_after(feed_.after_end().value_or(stopped));
     } else {
@@ -286,7 +247,6 @@ class SummaryReader {
   }
 
  private:
-  enum class TopMember { version, threshold, rows, language, below_files, below, other };
   enum class List { none, files, below };
 
   bool top_is_object() const { return top_.kind == Value::Kind::object; }
@@ -331,12 +291,7 @@ class SummaryReader {
     if (depth_ == 0) {
       top_ = value;
     } else if (depth_ == 1 && top_is_object()) {
-      member(value);
-      if (top_member_ == TopMember::language && text != nullptr) {
-        baseline_.language = *text == language_name(SourceLanguage::c)     ? SourceLanguage::c
-                             : *text == language_name(SourceLanguage::ada) ? SourceLanguage::ada
-                                                                           : baseline_.language;
-      }
+      member(value, text);
     } else if (depth_ == 2 && in_rows_) {
       element(value);
     } else if (depth_ == 3 && in_row_) {
@@ -355,22 +310,6 @@ class SummaryReader {
     return true;
   }
 
-  // The value of the top member named last, of those read.
-  const Value& top_value() const {
-    switch (top_member_) {
-      case TopMember::version:
-        return version_;
-      case TopMember::threshold:
-        return threshold_;
-      case TopMember::below_files:
-        return below_files_;
-      case TopMember::below:
-        return below_;
-      default:
-        return rows_;
-    }
-  }
-
   // A value inside an entry of "below_files" or "below".
   void entry_value(const Value& value, const std::string* text) {
     if (in_list_ == List::files) {
@@ -380,32 +319,13 @@ class SummaryReader {
     }
   }
 
-  void member(const Value& value) {
-    switch (top_member_) {
-      case TopMember::version:
-        version_ = value;
-        break;
-      case TopMember::threshold:
-        threshold_ = value;
-        break;
-      case TopMember::rows:
-        rows_ = value;
-        in_rows_ = false;
-        break;
-      case TopMember::language:
-        // A member that is no string names no language: it stays unknown.
-        baseline_.language = std::nullopt;
-        break;
-      case TopMember::below_files:
-        below_files_ = value;
-        in_list_ = List::none;
-        break;
-      case TopMember::below:
-        below_ = value;
-        in_list_ = List::none;
-        break;
-      case TopMember::other:
-        break;
+  // The value of a top member: the array of "rows", "below_files" or "below" is not the one
+  // being read until its '[' starts it anew.
+  void member(const Value& value, const std::string* text) {
+    members_.set(value, text);
+    if (members_.member() == TopMembers::rows) in_rows_ = false;
+    if (members_.member() == TopMembers::below_files || members_.member() == TopMembers::below) {
+      in_list_ = List::none;
     }
   }
 
@@ -439,10 +359,6 @@ class SummaryReader {
     baseline_.rows.push_back(row_fields_.row());
   }
 
-  Fault missing(std::string_view key) const {
-    return {.reason = std::string(not_a_summary) + "no \"" + std::string(key) + '"', .at = {}};
-  }
-
   [[noreturn]] void refuse(const Fault& fault) const {
     Place place{.file = std::string(file_)};
     std::uint64_t column = 0;
@@ -462,12 +378,7 @@ class SummaryReader {
   std::optional<Fault> duplicate_{};  // the first member of a name met before in its object
   std::size_t depth_ = 0;             // the containers open
   Value top_{};
-  TopMember top_member_ = TopMember::other;
-  Value version_{};
-  Value threshold_{};
-  Value rows_{};
-  Value below_files_{};
-  Value below_{};
+  TopMembers members_{};
   bool in_rows_ = false;       // inside the array of the latest "rows"
   bool in_row_ = false;        // inside one of its objects
   List in_list_ = List::none;  // inside the array of the latest "below_files" or "below"

@@ -51,4 +51,24 @@ TextPoint JsonFeed::point_of(std::uint64_t offset) const {
   return {.line = line_ - 1, .column = offset - std::min(offset, previous_line_start_) + 1};
 }
 
+void JsonFeed::pass_plain_numbers() {
+  const char* at = at_;
+  const auto digit = [&] { return at != limit_ && *at >= '0' && *at <= '9'; };
+  while (digit()) {
+    const char* const element = at;
+    if (*at++ != '0') {
+      while (digit()) ++at;
+    }
+    if (at == limit_) return;
+    if (*at == ']') {
+      // The last element is left to the parser: it then tells any fault after the array with
+      // the same text, its last number on, as when it has taken every element.
+      passed_ += static_cast<std::uint64_t>(element - at_);
+      at_ = element;
+      return;
+    }
+    if (*at++ != ',') return;
+  }
+}
+
 }  // namespace vorndal

@@ -106,6 +106,17 @@ class JsonFeed {
   /// one byte. An offset further on is taken as the one just past them.
   TextPoint point_of(std::uint64_t offset) const;
 
+  /// Passes over, unseen by the parser, the elements of the array whose '[' the parser has just
+  /// taken but its last, when they are whole numbers written plainly (0, or digits not led by 0)
+  /// separated by single commas, and the array ends within the piece being read: the parser takes
+  /// its last element next.
+  /// For an array whose elements nobody reads (a row's "columns"), which the parser would have
+  /// taken without a fault, so that only its count of bytes then differs from the text's (see
+  /// `text_offset`). Saves the parser's work on the most numerous values of a summary.
+  void pass_plain_numbers();
+  /// The offset in the text of the parser's count of bytes `parser_offset`.
+  std::uint64_t text_offset(std::uint64_t parser_offset) const { return parser_offset + passed_; }
+
  private:
   bool has_byte() { return at_ != limit_ || refill(); }
   bool refill();
@@ -155,6 +166,7 @@ class JsonFeed {
   std::uint8_t looking_ = begins_value;  // the kind of byte looked for; 0: none
   bool after_end_ = false;
   TextPoint value_start_{};
+  std::uint64_t passed_ = 0;  // the bytes passed over, unseen by the parser
 };
 
 }  // namespace vorndal
