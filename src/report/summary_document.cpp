@@ -39,6 +39,21 @@ void names(Piece& piece, std::optional<std::string_view> file, std::optional<std
   piece.name_member(field::routine, field::routine_bytes, routine);
 }
 
+// The members an entry of a row list begins with, after the separator from the entry before it
+// and the list's indent: its line, names and complexity.
+void open_row_entry(Piece& piece, std::size_t indent, bool first, std::uint64_t line,
+                    std::optional<std::string_view> file, std::optional<std::string_view> ext,
+                    std::string_view routine, Integer complexity) {
+  if (!first) piece.put(",\n");
+  piece.spaces(indent);
+  piece.put('{');
+  piece.key(field::line, true);
+  piece.number(line);
+  names(piece, file, ext, routine);
+  piece.key(field::complexity);
+  piece.number(complexity);
+}
+
 // What one row of "rows" holds, from a found row or a record alike.
 struct RowFields {
   std::uint64_t line;
@@ -54,14 +69,7 @@ struct RowFields {
 std::string_view row_entry(std::string& room, const RowFields& row, bool first) {
   Piece piece(room, Piece::room_for(row.file.value_or("").size() + row.ext.value_or("").size() +
                                     row.routine.size()));
-  if (!first) piece.put(",\n");
-  piece.spaces(4);
-  piece.put('{');
-  piece.key(field::line, true);
-  piece.number(row.line);
-  names(piece, row.file, row.ext, row.routine);
-  piece.key(field::complexity);
-  piece.number(row.complexity);
+  open_row_entry(piece, 4, first, row.line, row.file, row.ext, row.routine, row.complexity);
   piece.key(field::columns);
   piece.put('[');
   for (std::size_t i = 0; i < row.columns.size(); ++i) {
@@ -85,14 +93,7 @@ std::string_view baseline_entry(std::string& room, const GoneRow& row, bool firs
                                 const RowComparison* fell = nullptr) {
   Piece piece(room, Piece::room_for(row.file.value_or("").size() + row.ext.value_or("").size() +
                                     row.routine.size()));
-  if (!first) piece.put(",\n");
-  piece.spaces(6);
-  piece.put('{');
-  piece.key(field::line, true);
-  piece.number(row.line);
-  names(piece, row.file, row.ext, row.routine);
-  piece.key(field::complexity);
-  piece.number(row.complexity);
+  open_row_entry(piece, 6, first, row.line, row.file, row.ext, row.routine, row.complexity);
   if (fell != nullptr) {
     piece.key(field::baseline_complexity);
     piece.number_or_null(fell->baseline_complexity);
