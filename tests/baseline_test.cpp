@@ -19,25 +19,12 @@
 #include "support/fixtures.h"
 #include "support/memory_stream.h"
 #include "support/table_findings.h"
+#include "support/tables.h"
 
 namespace vorndal {
 namespace {
 
 using json = nlohmann::json;
-
-// A routine row of the table with complexity `cmp`, and a source-file line.
-std::string row(const std::string& name, int cmp) {
-  std::string line = "  " + name;
-  line.resize(16, ' ');
-  std::string field = std::to_string(cmp);
-  field.insert(0, 3 - std::min<std::size_t>(3, field.size()), ' ');
-  return line + field + "   18      41   58     62      9     11      82 11  13\r\n";
-}
-std::string source(const std::string& file, const std::string& ext) {
-  std::string line = file;
-  line.resize(21, ' ');
-  return line + ext + "        4   118    164     21     37     222   9  17\r\n";
-}
 
 // The summary of version 2 of `table`'s rows at or above `threshold`, as a later run reads it:
 // this version's (whose lists of routines below the threshold are empty here) without those

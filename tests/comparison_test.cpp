@@ -14,33 +14,20 @@
 #include "report/baseline.h"
 #include "report/findings_sink.h"
 #include "support/table_findings.h"
+#include "support/tables.h"
 
 namespace vorndal {
 namespace {
 
 using json = nlohmann::json;
 
-std::string row(const std::string& name, int cmp) {
-  std::string line = "  " + name;
-  line.resize(16, ' ');
-  std::string field = std::to_string(cmp);
-  field.insert(0, 3 - std::min<std::size_t>(3, field.size()), ' ');
-  return line + field + "   18      41   58     62      9     11      82 11  13\r\n";
-}
-std::string source(const std::string& file, const std::string& ext = "c") {
-  std::string line = file;
-  line.resize(21, ' ');
-  return line + ext + "        4   118    164     21     37     222   9  17\r\n";
-}
-const std::string totals = "  TOTALS\r\n";
-
 // The summary of `after` at `threshold` against the summary of `before` at `baseline_threshold`.
 json compared(const std::string& before, Integer baseline_threshold, const std::string& after,
               Integer threshold, std::span<FindingsSink* const> sinks = {}) {
   const Baseline baseline =
-      read_baseline(table_summary(before + totals, baseline_threshold), "base.json");
+      read_baseline(table_summary(before + totals(), baseline_threshold), "base.json");
   EXPECT_EQ(baseline.version, 3u);
-  return json::parse(table_summary(after + totals, threshold, &baseline, sinks));
+  return json::parse(table_summary(after + totals(), threshold, &baseline, sinks));
 }
 
 // What a sink is told of the rows that fell below the threshold.
@@ -56,10 +43,10 @@ class FellBelowSink final : public FindingsSink {
 };
 
 TEST(Comparison, RoutinesAcrossTheThresholdAreBetterOrWorseNotGoneOrNew) {
-  const std::string before = source("parser") + row("shrinks", 15) + row("grows", 11) +
+  const std::string before = source("parser", "c") + row("shrinks", 15) + row("grows", 11) +
                              row("stays", 20) + row("leaves", 30) + row("low", 3);
-  const std::string after =
-      source("parser") + row("shrinks", 14) + row("grows", 15) + row("stays", 20) + row("low", 4);
+  const std::string after = source("parser", "c") + row("shrinks", 14) + row("grows", 15) +
+                            row("stays", 20) + row("low", 4);
   FellBelowSink sink;
   FindingsSink* const sinks[] = {&sink};
   const json summary = compared(before, 15, after, 15, sinks);
@@ -94,7 +81,7 @@ TEST(Comparison, RoutinesAcrossTheThresholdAreBetterOrWorseNotGoneOrNew) {
 TEST(Comparison, AnInsertedOverloadIsTheOneNewRow) {
   const std::string before = source("queue", "adb") + row("Put", 20) + row("Put", 30);
   const std::string after = source("queue", "adb") + row("Put", 25) + row("Put", 20) +
-                            row("Put", 30) + source("other") + row("Put", 40);
+                            row("Put", 30) + source("other", "c") + row("Put", 40);
   const json summary = compared(before, 10, after, 10);
   std::vector<std::string> changes;
   for (const json& each : summary["rows"]) changes.push_back(each["change"]);
@@ -114,9 +101,9 @@ TEST(Comparison, AnInsertedOverloadIsTheOneNewRow) {
 // Names by their bytes with a baseline of version 3; by the text the summary wrote with one of
 // version 2.
 TEST(Comparison, NamesOfAVersionThreeBaselineMatchByTheirBytes) {
-  const std::string latin1 = source("m\xff") + row("r\xff", 20) + row("s", 5);
-  const std::string utf8 = source("m\xc3\xbf") + row("r\xc3\xbf", 20) + row("s", 5);
-  const std::string summary = table_summary(latin1 + totals, 10);
+  const std::string latin1 = source("m\xff", "c") + row("r\xff", 20) + row("s", 5);
+  const std::string utf8 = source("m\xc3\xbf", "c") + row("r\xc3\xbf", 20) + row("s", 5);
+  const std::string summary = table_summary(latin1 + totals(), 10);
   const json written = json::parse(summary);
   EXPECT_EQ(written["rows"][0]["file"], "m\xc3\xbf");
   EXPECT_EQ(written["rows"][0]["file_bytes"], "6dff");
@@ -129,11 +116,11 @@ TEST(Comparison, NamesOfAVersionThreeBaselineMatchByTheirBytes) {
   EXPECT_EQ(v3.rows[0].file, "m\xff");
   EXPECT_EQ(v3.rows[0].routine, "r\xff");
   EXPECT_EQ(v3.rows[1].routine, "s");
-  const json against_utf8 = json::parse(table_summary(utf8 + totals, 10, &v3));
+  const json against_utf8 = json::parse(table_summary(utf8 + totals(), 10, &v3));
   EXPECT_EQ(against_utf8["rows"][0]["change"], "new");
   EXPECT_EQ(against_utf8["baseline"]["gone_rows"][0]["routine"], "r\xc3\xbf");
   EXPECT_EQ(against_utf8["baseline"]["gone_rows"][0]["routine_bytes"], "72ff");
-  const json against_itself = json::parse(table_summary(latin1 + totals, 10, &v3));
+  const json against_itself = json::parse(table_summary(latin1 + totals(), 10, &v3));
   EXPECT_EQ(against_itself["rows"][0]["change"], "same");
 
   // Version 2: the names as written, against which the Latin-1 reading of the bytes matches.
@@ -143,8 +130,8 @@ TEST(Comparison, NamesOfAVersionThreeBaselineMatchByTheirBytes) {
   v2_text.erase("below");
   const Baseline v2 = read_baseline(v2_text.dump(), "base.json");
   EXPECT_EQ(v2.rows[0].routine, "r\xc3\xbf");
-  EXPECT_EQ(json::parse(table_summary(utf8 + totals, 10, &v2))["rows"][0]["change"], "same");
-  EXPECT_EQ(json::parse(table_summary(latin1 + totals, 10, &v2))["rows"][0]["change"], "same");
+  EXPECT_EQ(json::parse(table_summary(utf8 + totals(), 10, &v2))["rows"][0]["change"], "same");
+  EXPECT_EQ(json::parse(table_summary(latin1 + totals(), 10, &v2))["rows"][0]["change"], "same");
 }
 
 TEST(Comparison, ListsBelowTheThresholdAreRead) {

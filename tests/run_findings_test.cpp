@@ -38,7 +38,7 @@ TEST(RunFindings, TellsWhatItIsAskedFor) {
     FindingsCollector collector;
     FindingsSink* const sinks[] = {&collector};
     RunFindings findings(std::span<FindingsSink* const>(sinks).first(asked == Asked::count ? 0 : 1),
-                         asked == Asked::rows_and_files, nullptr);
+                         {.files = asked == Asked::rows_and_files}, nullptr);
     filter_table(source_lines, line_buffer, 10, profile, findings);
     EXPECT_EQ(findings.at_or_above(), 3u);
     EXPECT_EQ(collector.rows, asked == Asked::count ? std::vector<RoutineRecord>{}
@@ -63,7 +63,7 @@ TEST(RunFindings, RowOfComplexityZeroAtThresholdZero) {
   WideComplexityProfile profile;
   FindingsCollector collector;
   FindingsSink* const sinks[] = {&collector};
-  RunFindings findings(sinks, true, nullptr);
+  RunFindings findings(sinks, {.files = true}, nullptr);
   filter_table(source_lines, line_buffer, 0, profile, findings);
   EXPECT_EQ(findings.at_or_above(), 1u);
   EXPECT_EQ(collector.files,

@@ -105,7 +105,8 @@ int make_report(CommandLineRun& run) {
   if (baseline) comparison.emplace(*baseline, command.threshold);
   Comparison* const compared = comparison ? &*comparison : nullptr;
 
-  RunFindings findings(outputs.sinks(), outputs.need_files(), compared);
+  RunFindings findings(outputs.sinks(),
+                       {.files = outputs.need_files(), .below = outputs.need_below()}, compared);
   // The outputs, the threshold gate and a comparison need the findings; a run that asks for none
   // of them pays nothing.
   RunFindings* const observer =

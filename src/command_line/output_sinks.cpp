@@ -75,6 +75,7 @@ OutputSinks::OutputSinks(const std::vector<OutputTarget>& targets, OutputFiles& 
             place)}));
     sinks_.push_back(&structured_.back()->sink);
     need_files_ = need_files_ || kind.needs_files;
+    need_below_ = need_below_ || kind.needs_below;
   }
 }
 

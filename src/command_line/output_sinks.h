@@ -37,6 +37,8 @@ class OutputSinks {
   const std::vector<FindingsSink*>& sinks() const { return sinks_; }
   /// True when a sink asks to be told the source files as well as the rows.
   bool need_files() const { return need_files_; }
+  /// Whether one of them is told the rows below the threshold.
+  bool need_below() const { return need_below_; }
 
   /// Tells each output's sink the run's facts and finishes its file, in the order of the table of
   /// outputs. Throws what writing throws, and OutOfMemory placed at the output.
@@ -47,6 +49,7 @@ class OutputSinks {
   std::vector<std::unique_ptr<Structured>> structured_;
   std::vector<FindingsSink*> sinks_;
   bool need_files_ = false;
+  bool need_below_ = false;
 };
 
 }  // namespace vorndal

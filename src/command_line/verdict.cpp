@@ -16,8 +16,7 @@ std::string routines(std::uint64_t count) {
 }  // namespace
 
 bool gate_counts(const std::optional<RowComparison>& comparison) {
-  if (!comparison) return true;
-  return comparison->change == Change::new_routine || comparison->change == Change::worse;
+  return !comparison || counts_against_baseline(comparison->change);
 }
 
 std::string warning_line(std::string_view table_file, const WarnedRow& row, Integer threshold) {

@@ -21,6 +21,11 @@ namespace vorndal {
 /// How a routine row compares with its match in the baseline.
 enum class Change { new_routine, worse, same, better };
 
+/// Whether a row of `change` is one a gate against a baseline counts: new or worse.
+constexpr bool counts_against_baseline(Change change) {
+  return change == Change::new_routine || change == Change::worse;
+}
+
 /// What the comparison says of one routine row.
 struct RowComparison {
   Change change = Change::new_routine;

@@ -141,11 +141,10 @@ class MarkdownSink final : public FindingsSink {
 
 void MarkdownSink::row(const FoundRow& row) {
   const RowComparison* const comparison = row.comparison();
-  ShownRow candidate{.pressing = comparison == nullptr ||
-                                 comparison->change == Change::new_routine ||
-                                 comparison->change == Change::worse,
-                     .complexity = row.complexity(),
-                     .order = told_++};
+  ShownRow candidate{
+      .pressing = comparison == nullptr || counts_against_baseline(comparison->change),
+      .complexity = row.complexity(),
+      .order = told_++};
   if (shown_.size() == markdown_rows) {
     if (!stands_before(candidate, shown_.front())) return;
     std::pop_heap(shown_.begin(), shown_.end(), stands_before);

@@ -37,8 +37,7 @@ std::size_t index_of(Change change) {
 }
 
 bool gated(const RowComparison* comparison) {
-  return comparison != nullptr &&
-         (comparison->change == Change::new_routine || comparison->change == Change::worse);
+  return comparison != nullptr && counts_against_baseline(comparison->change);
 }
 
 void write_change_cell(PageWriter& page, const RowComparison& change) {

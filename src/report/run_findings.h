@@ -24,16 +24,23 @@ namespace vorndal {
 /// Counts the routine rows at or above the threshold and tells every routine row to `sinks`.
 class RunFindings final : public ScanReceiver {
  public:
-  /// Tells `sinks` (which must outlive it) every routine row and, when `files`, every source file;
-  /// compares each row with `comparison` when one is given. With no sinks and no comparison it
-  /// only counts.
-  RunFindings(std::span<FindingsSink* const> sinks, bool files, Comparison* comparison)
-      : sinks_(sinks), files_(files), comparison_(comparison) {}
+  /// What the sinks are told beside the rows at or above the threshold.
+  struct Told {
+    bool files = false;  // every source file
+    bool below = false;  // the rows below the threshold, which a comparison is told in any case
+  };
+
+  /// Tells `sinks` (which must outlive it) every routine row at or above the threshold and what
+  /// `told` asks for; compares each row with `comparison` when one is given. With no sinks and no
+  /// comparison it only counts.
+  RunFindings(std::span<FindingsSink* const> sinks, Told told, Comparison* comparison)
+      : sinks_(sinks), files_(told.files), below_(told.below), comparison_(comparison) {}
 
   void source_file(std::uint64_t line_number, std::string_view text);
   void routine_at_or_above(std::uint64_t line_number, std::string_view text, Integer complexity);
   void routine_below(std::uint64_t line_number, std::string_view text, Integer complexity) {
-    if (sinks_.empty() && comparison_ == nullptr) return;
+    // A run whose outputs want no row below the threshold pays nothing for them.
+    if (!(below_ && !sinks_.empty()) && comparison_ == nullptr) return;
     routine(line_number, text, complexity, false);
   }
   void routine_counted(std::uint64_t /*line_number*/, std::string_view /*text*/,
@@ -78,6 +85,7 @@ class RunFindings final : public ScanReceiver {
 
   std::span<FindingsSink* const> sinks_;
   bool files_;
+  bool below_;
   Comparison* comparison_;
   std::uint64_t at_or_above_ = 0;
   // The latest source-file line's first positions (its storage kept from line to line), named

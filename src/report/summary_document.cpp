@@ -40,10 +40,13 @@ void names(Piece& piece, std::optional<std::string_view> file, std::optional<std
 }
 
 // The members an entry of a row list begins with, after the separator from the entry before it
-// and the list's indent: its line, names and complexity.
-void open_row_entry(Piece& piece, std::size_t indent, bool first, std::uint64_t line,
-                    std::optional<std::string_view> file, std::optional<std::string_view> ext,
-                    std::string_view routine, Integer complexity) {
+// and the list's indent: its line, names and complexity. Inlined into each entry's writer, which
+// runs once a row: as a call of its own it cost the summary about 4% more instructions.
+[[gnu::always_inline]] inline void open_row_entry(Piece& piece, std::size_t indent, bool first,
+                                                  std::uint64_t line,
+                                                  std::optional<std::string_view> file,
+                                                  std::optional<std::string_view> ext,
+                                                  std::string_view routine, Integer complexity) {
   if (!first) piece.put(",\n");
   piece.spaces(indent);
   piece.put('{');

@@ -20,6 +20,7 @@ constexpr std::array<OutputKind, 4> kinds = {{
      .option = "json",
      .help = "also write a JSON summary of the report to FILE (- for\n"
              "standard output, unless the report goes there)",
+     .needs_below = true,
      .make_sink = summary_sink},
     {.role = "page",
      .option = "html",

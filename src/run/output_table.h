@@ -27,6 +27,8 @@ struct OutputKind {
   std::string_view help;
   /// Its findings sink is told the source files as well as the rows.
   bool needs_files = false;
+  /// Its findings sink is told the rows below the threshold too.
+  bool needs_below = false;
   /// Makes its findings sink, writing to `out`, its failures placed at `place` (the output's role
   /// and name); none for the text report, which the scan writes itself.
   std::unique_ptr<FindingsSink> (*make_sink)(Output& out, const Place& place) = nullptr;

@@ -50,7 +50,7 @@ std::string table_summary(std::string_view table, Integer threshold, const Basel
   all.insert(all.end(), sinks.begin(), sinks.end());
   std::optional<Comparison> comparison;
   if (baseline != nullptr) comparison.emplace(*baseline, threshold);
-  RunFindings findings(all, false, comparison ? &*comparison : nullptr);
+  RunFindings findings(all, {.below = true}, comparison ? &*comparison : nullptr);
   WideComplexityProfile profile;
   LineBuffer line_buffer = blank_line;
   filter_table(source, line_buffer, threshold, profile, findings);

@@ -1,5 +1,7 @@
 #include "support/tables.h"
 
+#include <algorithm>
+
 namespace vorndal {
 
 std::string heading() {
@@ -17,6 +19,20 @@ std::string source(std::string_view name) {
   std::string line(name);
   line.resize(21, ' ');
   return line + "c        3    64     90     12     20     122   9  16\r\n";
+}
+
+std::string row(std::string_view name, int complexity) {
+  std::string line = "  " + std::string(name);
+  line.resize(16, ' ');
+  std::string field = std::to_string(complexity);
+  field.insert(0, 3 - std::min<std::size_t>(3, field.size()), ' ');
+  return line + field + "   18      41   58     62      9     11      82 11  13\r\n";
+}
+
+std::string source(std::string_view file, std::string_view ext) {
+  std::string line(file);
+  line.resize(21, ' ');
+  return line.append(ext).append("        4   118    164     21     37     222   9  17\r\n");
 }
 
 std::string totals() {

@@ -18,6 +18,15 @@ std::string row(std::string_view name, std::string_view complexity);
 /// A source-file line naming `name` in positions 1..21 (cut to 21 characters), ended by CR LF.
 std::string source(std::string_view name);
 
+/// A routine row named `name` of complexity `complexity`, right-aligned in positions 17..19, with
+/// the other columns of the worked example's `parse_expr`, ended by CR LF: for tables whose rows
+/// differ only in their names and complexities (summaries, baselines, comparisons).
+std::string row(std::string_view name, int complexity);
+
+/// A source-file line naming `file` (positions 1..21) and `ext` (22..24), with the figures of the
+/// worked example's `parser`, ended by CR LF.
+std::string source(std::string_view file, std::string_view ext);
+
 /// The stop line ("  TOTALS" at positions 1..8), ended by CR LF: what makes a table whole for the
 /// command line.
 std::string totals();
