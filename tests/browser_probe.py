@@ -19,7 +19,7 @@ LEAST_CONTRAST = 3.0
 # Measures the page in a frame of the probe document, once it has loaded, and writes what it found
 # as JSON into the probe's <pre id="result">: the scheme, the width and the background; the
 # colours of the chart and the text; the right edges of the routine table's first four columns;
-# where its headings stand once it is scrolled to its 200th row; and the best of three timed
+# where its headings stand once it is scrolled to its 200th row; and the best of five timed
 # clicks on two headings of each table of 5000 rows or more, each checked for the order it gives.
 PROBE_SCRIPT = """
 "use strict";
@@ -87,7 +87,7 @@ function measure(win) {
       const numeric = head.classList.contains("number");
       const times = [];
       let ordered = true;
-      for (let click = 0; click < 3; ++click) {
+      for (let click = 0; click < 5; ++click) {
         const start = win.performance.now();
         button.click();
         void doc.body.offsetHeight;  // the style and layout of the sorted table

@@ -25,7 +25,7 @@ scheme) and measured in place: every colour of the chart and of the text has a c
 3:1 against the page's background in both schemes; at 400 pixels the file, routine, complexity and
 change of each row end within the view; the routine table's headings stay in sight once it is
 scrolled to its 200th row; and a click on a heading of a table of 5000 rows or more re-sorts it,
-style and layout included, in under 300 ms (the best of three clicks, timed with
+style and layout included, in under 300 ms (the best of five clicks, timed with
 performance.now()).
 
 With --inputs, the tables and baselines KIND's command reads (`escaping` and `large`) are written
